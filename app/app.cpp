@@ -1,0 +1,54 @@
+#include "app/app.h"
+#include "app/catalogue.h"
+#include "frame/frame.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/xrc/xmlres.h>
+
+AppRes* LoadCatalogue(wxXmlResource& res)
+{
+    wxObject* obj;
+    {
+        // The loader would log its own complaint as a second message box; the one below says it all.
+        wxLogNull quiet;
+        obj = res.LoadObject(nullptr, "appres", "AppRes");
+    }
+    AppRes* catalogue = wxDynamicCast(obj, AppRes);
+    if (catalogue)
+        return catalogue;
+    delete obj;
+    // The catalogue is where every text lives, so this one message has to be spelled here.
+    wxMessageBox("内蔵リソースから文字列カタログを読み込めませんでした。プログラムを開始できません。\n"
+                 "The embedded string catalogue could not be loaded; the program cannot start.",
+                 wxTheApp ? wxTheApp->GetAppName() : wxString(), wxOK | wxICON_ERROR);
+    return nullptr;
+}
+
+bool MyApp::LoadInterface()
+{
+    wxXmlResource* res = wxXmlResource::Get();
+    res->InitAllHandlers();
+    res->AddHandler(new AppResHandler);
+    InitXmlResource();
+    m_appRes = LoadCatalogue(*res);
+    return m_appRes != nullptr;
+}
+
+bool MyApp::OnInit()
+{
+    if (!LoadInterface())
+        return false;
+    MyFrame* frame = new MyFrame;
+    frame->Show(true);
+    SetTopWindow(frame);
+    return true;
+}
+
+int MyApp::OnExit()
+{
+    delete m_appRes;
+    m_appRes = nullptr;
+    return 0;
+}

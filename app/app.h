@@ -1,0 +1,28 @@
+#pragma once
+#include <wx/app.h>
+
+class AppRes;
+class MyFrame;
+class wxXmlResource;
+
+class MyApp : public wxApp
+{
+public:
+    ~MyApp() override = default;
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Registers the resource handlers, loads the embedded document and its catalogue into m_appRes.
+    // False, after telling the user, when the catalogue could not be built: nothing can be shown without it.
+    bool LoadInterface();
+
+    // Opens the file named by the first argument, if it is an existing file, over the visible frame.
+    static void OpenFromCommandLine(MyFrame* frame, int argc, const wxString* argv);
+
+    AppRes* m_appRes = nullptr;
+};
+
+// The catalogue object "appres" of res; null, with the user told once, when res has none.
+AppRes* LoadCatalogue(wxXmlResource& res);
+
+wxDECLARE_APP(MyApp);

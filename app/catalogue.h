@@ -1,0 +1,36 @@
+#pragma once
+#include <wx/hashmap.h>
+#include <wx/object.h>
+#include <wx/string.h>
+#include <wx/xrc/xmlres.h>
+
+// The string catalogue: every message, caption and format string of the program, by key.
+class AppRes : public wxObject
+{
+public:
+    AppRes() = default;
+    ~AppRes() override = default;
+
+    // The text stored under key; an empty text when there is none.
+    wxString GetString(const wxString& key) const;
+
+    wxStringToStringHashMap m_strings;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(AppRes);
+};
+
+// Builds an AppRes from an XRC object of class "AppRes" whose children are <item key="...">text</item>.
+class AppResHandler : public wxXmlResourceHandler
+{
+public:
+    AppResHandler() = default;
+    wxObject* DoCreateResource() override;
+    bool CanHandle(wxXmlNode* node) override;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(AppResHandler);
+};
+
+// Registers the embedded resource document in the memory file system and loads it into wxXmlResource::Get().
+void InitXmlResource();

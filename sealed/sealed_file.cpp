@@ -1,0 +1,288 @@
+#include "sealed/sealed.h"
+#include "sealed/sealed_testing.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/buffer.h>
+#include <wx/strconv.h>
+
+namespace
+{
+sealed_testing::FileOps fileOps{};
+
+int DoCreate(char* nameTemplate)
+{
+    return fileOps.create ? fileOps.create(nameTemplate) : mkstemp(nameTemplate);
+}
+ssize_t DoWrite(int fd, const void* data, size_t length)
+{
+    return fileOps.write ? fileOps.write(fd, data, length) : write(fd, data, length);
+}
+int DoSync(int fd)
+{
+    return fileOps.sync ? fileOps.sync(fd) : fsync(fd);
+}
+int DoRename(const char* from, const char* to)
+{
+    return fileOps.rename ? fileOps.rename(from, to) : rename(from, to);
+}
+
+// Frees a malloc'ed buffer after wiping it.
+struct Wiped
+{
+    SealedBuffer buffer{nullptr, 0};
+    ~Wiped()
+    {
+        if (buffer.data)
+            OPENSSL_cleanse(buffer.data, static_cast<size_t>(buffer.size));
+        free(buffer.data);
+    }
+};
+
+// UTF-8 bytes of s; the buffer is wiped when it goes out of scope.
+struct Utf8
+{
+    wxCharBuffer bytes;
+    size_t length;
+    explicit Utf8(const wxString& s) : bytes(s.utf8_str()), length(bytes.length()) {}
+    ~Utf8()
+    {
+        if (bytes.data())
+            OPENSSL_cleanse(bytes.data(), length);
+    }
+    bool FitsInt() const { return length <= static_cast<size_t>(INT_MAX); }
+    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+};
+
+std::string DirName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path finally names: symbolic links are followed, also to a target that does not exist yet, so
+// that the link survives the save and its target is what gets replaced.
+bool ResolveLinks(std::string& path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size())
+            return false;
+        std::string next(target.data(), static_cast<size_t>(n));
+        path = (next[0] == '/') ? next : DirName(path) + "/" + next;
+    }
+    return false;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t length)
+{
+    while (length > 0)
+    {
+        ssize_t n = DoWrite(fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t CreationMode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes data to a new file beside target, flushes it and renames it over target.
+bool ReplaceFile(const std::string& path, const unsigned char* data, size_t length)
+{
+    std::string target = path;
+    if (!ResolveLinks(target))
+        return false;
+    struct stat st;
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return false;
+
+    std::string dir = DirName(target);
+    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    std::string temp = dir + "/." + base + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = DoCreate(name.data());
+    if (fd < 0)
+        return false;
+
+    bool ok = fchmod(fd, exists ? (st.st_mode & 07777) : CreationMode()) == 0;
+    // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
+    if (ok && exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
+        ok = fchown(fd, st.st_uid, st.st_gid) == 0 || errno == EPERM;
+    ok = ok && WriteAll(fd, data, length) && DoSync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok)
+        ok = DoRename(name.data(), target.c_str()) == 0;
+    if (!ok)
+    {
+        unlink(name.data());
+        return false;
+    }
+    // The rename itself reaches the disk with the directory.
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0)
+    {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+// Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF) without NUL.
+// A NUL would empty the editor on this platform and the next save would destroy the file's content.
+bool IsDocumentText(const unsigned char* s, size_t n)
+{
+    size_t i = 0;
+    while (i < n)
+    {
+        unsigned char c = s[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
+        if (c >= 0xc2 && c <= 0xdf)
+            len = 2;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            len = 3;
+            if (c == 0xe0)
+                lo = 0xa0;
+            else if (c == 0xed)
+                hi = 0x9f;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            len = 4;
+            if (c == 0xf0)
+                lo = 0x90;
+            else if (c == 0xf4)
+                hi = 0x8f;
+        }
+        else
+            return false;
+        if (n - i < len || s[i + 1] < lo || s[i + 1] > hi)
+            return false;
+        for (size_t k = 2; k < len; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+bool ReadWhole(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= INT_MAX;
+    if (ok)
+    {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size())
+        {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == bytes.size();
+    }
+    close(fd);
+    return ok;
+}
+}
+
+namespace sealed_testing
+{
+void SetFileOps(const FileOps& ops)
+{
+    fileOps = ops;
+}
+void ResetFileOps()
+{
+    fileOps = FileOps{};
+}
+}
+
+bool WriteSealedFile(const wxString& path, const wxString& text, const wxString& password)
+{
+    Utf8 plain(text);
+    Utf8 pass(password);
+    if (!plain.FitsInt() || !pass.FitsInt())
+        return false;
+    Wiped out;
+    if (Seal(plain.data(), static_cast<int>(plain.length), pass.data(), static_cast<int>(pass.length),
+             &out.buffer) != 0)
+        return false;
+    wxCharBuffer name = path.fn_str();
+    if (!name.data() || name.length() == 0)
+        return false;
+    return ReplaceFile(std::string(name.data(), name.length()), out.buffer.data,
+                       static_cast<size_t>(out.buffer.size));
+}
+
+bool ReadSealedFile(const wxString& path, wxString& text, const wxString& password)
+{
+    Utf8 pass(password);
+    if (!pass.FitsInt())
+        return false;
+    wxCharBuffer name = path.fn_str();
+    if (!name.data() || name.length() == 0)
+        return false;
+    std::vector<unsigned char> bytes;
+    if (!ReadWhole(std::string(name.data(), name.length()), bytes))
+        return false;
+
+    Wiped out;
+    if (Unseal(bytes.data(), static_cast<int>(bytes.size()), pass.data(), static_cast<int>(pass.length),
+               &out.buffer) != 0)
+        return false;
+    if (out.buffer.size == 0)
+    {
+        text.clear();
+        return true;
+    }
+    size_t size = static_cast<size_t>(out.buffer.size);
+    if (!IsDocumentText(out.buffer.data, size))
+        return false;
+    wxString decoded(reinterpret_cast<const char*>(out.buffer.data), wxConvUTF8, size);
+    if (decoded.empty())
+        return false;
+    text = decoded;
+    return true;
+}

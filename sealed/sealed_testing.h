@@ -1,0 +1,22 @@
+#pragma once
+// Seams for tests only: a fixed salt or a failing generator, and failing file steps.
+
+#include <sys/types.h>
+
+namespace sealed_testing
+{
+// Replaces the salt generator (RAND_bytes when null); it returns 1 on success like RAND_bytes.
+using SaltSource = int (*)(unsigned char* salt, int length);
+void SetSaltSource(SaltSource source);
+
+// The system calls of WriteSealedFile; a test swaps one for a failing one. Null members mean the real call.
+struct FileOps
+{
+    int (*create)(char* nameTemplate);  // mkstemp
+    ssize_t (*write)(int fd, const void* data, size_t length);
+    int (*sync)(int fd);  // fsync
+    int (*rename)(const char* from, const char* to);
+};
+void SetFileOps(const FileOps& ops);
+void ResetFileOps();
+}

@@ -1,0 +1,223 @@
+#include "gui_support.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/xrc/xmlres.h>
+
+namespace
+{
+wxString U(const char* s)
+{
+    return wxString::FromUTF8(s);
+}
+}
+
+TEST_F(FrameTest, StartsUntitledEmptyWrappingWithoutStatusBar)
+{
+    EXPECT_EQ(m_frame->GetTitle(), U("無題 - クオルヴェル"));
+    EXPECT_TRUE(m_frame->m_fileName.empty());
+    EXPECT_TRUE(m_frame->m_password.empty());
+    ASSERT_NE(m_frame->m_text, nullptr);
+    EXPECT_TRUE(m_frame->m_text->IsEmpty());
+    EXPECT_FALSE(m_frame->m_text->IsModified());
+    EXPECT_TRUE(m_frame->m_text->IsEditable());
+    EXPECT_TRUE(m_frame->m_text->IsMultiLine());
+    EXPECT_EQ(m_frame->m_text->GetWindowStyleFlag() & wxHSCROLL, 0);
+    EXPECT_EQ(m_frame->GetStatusBar(), nullptr);
+    EXPECT_FALSE(m_frame->m_showStatusBar);
+    EXPECT_EQ(m_frame->m_findDialog, nullptr);
+    ASSERT_NE(m_frame->m_findData, nullptr);
+    EXPECT_EQ(m_frame->m_findData->GetFlags(), wxFR_DOWN);
+    EXPECT_EQ(m_frame->m_fmtStatusBar, Text("fmt_statusbar"));
+    EXPECT_EQ(m_frame->m_fmtDateTime, Text("fmt_datetime"));
+    EXPECT_EQ(m_frame->GetIcons().GetIconCount(), 4u);
+    EXPECT_TRUE(m_frame->GetIcons().GetIcon(256).IsOk());
+}
+
+TEST_F(FrameTest, MenuBarIsTheResourcesWithLabelsAndAccelerators)
+{
+    struct Item
+    {
+        const char* name;  // null for a separator
+        const char* label;
+        bool checkable;
+    };
+    struct Menu
+    {
+        const char* label;
+        std::vector<Item> items;
+    };
+    const Menu menus[] = {
+        {"ファイル(&F)",
+         {{"mi_new", "新規(&N)\tCtrl+N", false},
+          {"mi_open", "開く(&O)...\tCtrl+O", false},
+          {"mi_save", "上書き保存(&S)\tCtrl+S", false},
+          {"mi_save_as", "名前を付けて保存(&A)...", false},
+          {nullptr, "", false},
+          {"mi_quit", "終了(&X)", false}}},
+        {"編集(&E)",
+         {{"mi_undo", "元に戻す(&U)\tCtrl+Z", false},
+          {nullptr, "", false},
+          {"mi_cut", "切り取り(&U)\tCtrl+X", false},
+          {"mi_copy", "コピー(&U)\tCtrl+C", false},
+          {"mi_paste", "貼り付け(&U)\tCtrl+V", false},
+          {"mi_delete", "削除(&U)", false},
+          {nullptr, "", false},
+          {"mi_find", "検索(&F)...\tCtrl+F", false},
+          {"mi_find_next", "次を検索(&N)\tF3", false},
+          {"mi_replace", "置換(&R)...\tCtrl+H", false},
+          {"mi_jump", "行へ移動(&G)...\tCtrl+G", false},
+          {nullptr, "", false},
+          {"mi_select_all", "すべて選択(&G)\tCtrl+A", false},
+          {"mi_insert_date", "日付と時刻(&G)\tF5", false}}},
+        {"書式(&O)", {{"mi_wrap", "右端で折り返す(&W)", true}, {"mi_font", "フォント(&F)...", false}}},
+        {"表示(&V)", {{"mi_statusbar", "ステータスバー(&S)", true}}},
+        {"ヘルプ(&H)", {{"mi_about", "バージョン情報(&A)", false}}},
+    };
+
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    for (size_t m = 0; m < 5; ++m)
+    {
+        EXPECT_EQ(bar->GetMenuLabel(m), U(menus[m].label));
+        const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(items.size(), menus[m].items.size()) << menus[m].label;
+        size_t i = 0;
+        for (wxMenuItem* item : items)
+        {
+            const Item& want = menus[m].items[i++];
+            if (!want.name)
+            {
+                EXPECT_TRUE(item->IsSeparator());
+                continue;
+            }
+            EXPECT_EQ(item->GetId(), wxXmlResource::GetXRCID(want.name)) << want.name;
+            EXPECT_EQ(item->GetItemLabel(), U(want.label)) << want.name;
+            EXPECT_EQ(item->IsCheckable(), want.checkable) << want.name;
+            EXPECT_TRUE(item->IsEnabled()) << want.name;
+        }
+    }
+
+    // The accelerators come from the labels alone.
+    const std::pair<const char*, const char*> accels[] = {
+        {"mi_new", "Ctrl+N"},  {"mi_open", "Ctrl+O"},      {"mi_save", "Ctrl+S"},     {"mi_undo", "Ctrl+Z"},
+        {"mi_cut", "Ctrl+X"},  {"mi_copy", "Ctrl+C"},      {"mi_paste", "Ctrl+V"},    {"mi_find", "Ctrl+F"},
+        {"mi_find_next", "F3"}, {"mi_replace", "Ctrl+H"},  {"mi_jump", "Ctrl+G"},     {"mi_select_all", "Ctrl+A"},
+        {"mi_insert_date", "F5"},
+    };
+    for (const auto& [name, accel] : accels)
+    {
+        wxMenuItem* item = bar->FindItem(wxXmlResource::GetXRCID(name));
+        ASSERT_NE(item, nullptr) << name;
+        wxAcceleratorEntry* entry = item->GetAccel();
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->ToRawString(), accel) << name;
+        delete entry;
+    }
+    for (const char* name : {"mi_save_as", "mi_quit", "mi_delete", "mi_wrap", "mi_font", "mi_statusbar", "mi_about"})
+    {
+        wxMenuItem* item = bar->FindItem(wxXmlResource::GetXRCID(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->GetAccel(), nullptr) << name;
+    }
+}
+
+TEST_F(FrameTest, TitleShowsOnlyTheFileNameOfTheDocument)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/user/some dir/秘密のメモ.txts", "秘密のメモ.txts - クオルヴェル"},
+        {"relative/note.txts", "note.txts - クオルヴェル"},
+        {"/tmp/no-extension", "no-extension - クオルヴェル"},
+        {"", "無題 - クオルヴェル"},
+    };
+    for (const auto& [path, title] : cases)
+    {
+        m_frame->SetDocument(U(path), "pw");
+        EXPECT_EQ(m_frame->GetTitle(), U(title));
+        EXPECT_EQ(m_frame->m_fileName, U(path));
+        EXPECT_EQ(m_frame->m_password, "pw");
+    }
+}
+
+TEST_F(FrameTest, SetDocumentLeavesTextAndModifiedFlagAlone)
+{
+    m_frame->m_text->SetValue("kept");
+    m_frame->m_text->MarkDirty();
+    m_frame->SetDocument("/tmp/a.txts", "pw");
+    EXPECT_EQ(m_frame->m_text->GetValue(), "kept");
+    EXPECT_TRUE(m_frame->m_text->IsModified());
+}
+
+TEST_F(FrameTest, SwitchingWrapKeepsTextFontAndModifiedFlag)
+{
+    const wxString text = U("一行目\nsecond line that is rather long\n\nfourth");
+    for (bool modified : {true, false})
+    {
+        m_frame->m_text->SetValue(text);
+        wxFont font(wxFontInfo(17).Family(wxFONTFAMILY_TELETYPE).Bold());
+        m_frame->m_text->SetFont(font);
+        if (modified)
+            m_frame->m_text->MarkDirty();
+        else
+            m_frame->m_text->DiscardEdits();
+
+        for (bool wrap : {false, true})
+        {
+            wxTextCtrl* before = m_frame->m_text;
+            long style = before->GetWindowStyleFlag();
+            m_frame->SetWrap(wrap);
+            EXPECT_NE(m_frame->m_text, before);
+            EXPECT_EQ((m_frame->m_text->GetWindowStyleFlag() & wxHSCROLL) == 0, wrap);
+            EXPECT_EQ(m_frame->m_text->GetWindowStyleFlag(), style ^ wxHSCROLL);
+            EXPECT_EQ(m_frame->m_text->GetValue(), text);
+            EXPECT_EQ(m_frame->m_text->GetFont().GetPointSize(), 17);
+            EXPECT_EQ(m_frame->m_text->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+            EXPECT_EQ(m_frame->m_text->IsModified(), modified);
+            EXPECT_EQ(m_frame->m_text->GetParent(), m_frame);
+            EXPECT_EQ(m_frame->GetChildren().size(), 1u);
+        }
+    }
+}
+
+TEST_F(FrameTest, RequestingTheCurrentWrapStateChangesNothing)
+{
+    m_frame->m_text->SetValue("abcdefgh");
+    m_frame->m_text->SetSelection(2, 5);
+    wxTextCtrl* before = m_frame->m_text;
+    m_frame->SetWrap(true);
+    EXPECT_EQ(m_frame->m_text, before);
+    long from = 0, to = 0;
+    m_frame->m_text->GetSelection(&from, &to);
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 5);
+
+    m_frame->SetWrap(false);
+    before = m_frame->m_text;
+    m_frame->m_text->SetSelection(1, 3);
+    m_frame->SetWrap(false);
+    EXPECT_EQ(m_frame->m_text, before);
+    m_frame->m_text->GetSelection(&from, &to);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 3);
+}
+
+TEST_F(FrameTest, EditorFillsTheClientAreaAfterResizeAndWrapSwitch)
+{
+    for (const wxSize& size : {wxSize(640, 480), wxSize(300, 200), wxSize(900, 700)})
+    {
+        m_frame->SetSize(size);
+        EXPECT_TRUE(WaitFor([&] { return m_frame->m_text->GetSize() == m_frame->GetClientSize(); }))
+            << size.x << "x" << size.y << ": " << m_frame->m_text->GetSize().x << "x"
+            << m_frame->m_text->GetSize().y;
+        EXPECT_EQ(m_frame->m_text->GetPosition(), wxPoint(0, 0));
+    }
+    m_frame->SetWrap(false);
+    EXPECT_TRUE(WaitFor([&] { return m_frame->m_text->GetSize() == m_frame->GetClientSize(); }));
+}
+
+TEST(Startup, MissingCatalogueIsReportedOnce)
+{
+    wxXmlResource empty;
+    wxTEST_DIALOG(EXPECT_EQ(LoadCatalogue(empty), nullptr), wxExpectModal<wxMessageDialog>(wxID_OK));
+}

@@ -1,0 +1,45 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace
+{
+// The real resources and catalogue, but no main window: each test makes its own.
+class TestApp : public MyApp
+{
+public:
+    bool OnInit() override { return LoadInterface(); }
+};
+
+void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+}
+}
+
+MyApp& wxGetApp()
+{
+    return *static_cast<MyApp*>(wxApp::GetInstance());
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxSetAssertHandler(ReportAssert);
+    // Log messages go to the test output, never into message boxes of their own.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!wxTheApp->CallOnInit())
+        return 2;
+    int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}

@@ -1,0 +1,135 @@
+#include "app/catalogue.h"
+#include "app/embedded.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
+
+namespace
+{
+// Builds the catalogue object "appres" of an XRC document, as the program's loader would.
+std::unique_ptr<AppRes> LoadFrom(const wxString& xrc)
+{
+    wxXmlResource res(wxXRC_NO_SUBCLASSING);
+    res.AddHandler(new AppResHandler);
+    wxScopedCharBuffer utf8 = xrc.utf8_str();
+    wxMemoryInputStream in(utf8.data(), utf8.length());
+    auto* doc = new wxXmlDocument(in, "UTF-8");
+    EXPECT_TRUE(doc->IsOk());
+    EXPECT_TRUE(res.LoadDocument(doc, "test"));
+    wxObject* obj = res.LoadObject(nullptr, "appres", "AppRes");
+    AppRes* catalogue = wxDynamicCast(obj, AppRes);
+    if (!catalogue)
+        delete obj;
+    return std::unique_ptr<AppRes>(catalogue);
+}
+
+wxString Doc(const wxString& items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource version=\"2.3.0.1\">"
+           "<object class=\"AppRes\" name=\"appres\">" +
+           items + "</object></resource>";
+}
+
+wxString EmbeddedDocument()
+{
+    const EmbeddedFile* f = FindEmbeddedFile("resource.xrc");
+    return f ? wxString::FromUTF8(reinterpret_cast<const char*>(f->data), f->size) : wxString();
+}
+}
+
+TEST(Catalogue, EscapesTurnIntoControlCharactersInOrder)
+{
+    struct Case
+    {
+        const char* stored;
+        const wxString expected;
+    } cases[] = {
+        {"a\\nb", "a\nb"},
+        {"a\\tb", "a\tb"},
+        {"a\\\\b", "a\\b"},
+        // Line breaks are replaced before backslashes: backslash, backslash, n is a backslash and a break.
+        {"a\\\\nb", "a\\\nb"},
+        {"\\n\\n", "\n\n"},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        auto cat = LoadFrom(Doc(wxString("<item key=\"k\">") + wxString::FromUTF8(c.stored) + "</item>"));
+        ASSERT_TRUE(cat) << c.stored;
+        EXPECT_EQ(cat->GetString("k"), c.expected) << c.stored;
+    }
+}
+
+TEST(Catalogue, LaterDuplicateWinsMissingKeyIsEmptyKeyForeignChildrenIgnored)
+{
+    auto cat = LoadFrom(Doc("<note>first</note>"
+                            "<item key=\"dup\">one</item>"
+                            "<other key=\"dup\">never</other>"
+                            "<item>keyless</item>"
+                            "<item key=\"dup\">two</item>"
+                            "<item key=\"Case\">upper</item>"
+                            "<note>last</note>"));
+    ASSERT_TRUE(cat);
+    EXPECT_EQ(cat->GetString("dup"), "two");
+    EXPECT_EQ(cat->GetString(""), "keyless");
+    EXPECT_EQ(cat->GetString("Case"), "upper");
+    EXPECT_EQ(cat->GetString("case"), "");
+    EXPECT_EQ(cat->GetString("note"), "");
+    EXPECT_EQ(cat->m_strings.size(), 3u);
+}
+
+TEST(Catalogue, HandlerClaimsOnlyAppResObjects)
+{
+    wxXmlResource res(wxXRC_NO_SUBCLASSING);
+    auto* handler = new AppResHandler;
+    res.AddHandler(handler);
+    wxXmlNode appres(wxXML_ELEMENT_NODE, "object");
+    appres.AddAttribute("class", "AppRes");
+    wxXmlNode dialog(wxXML_ELEMENT_NODE, "object");
+    dialog.AddAttribute("class", "wxDialog");
+    wxXmlNode item(wxXML_ELEMENT_NODE, "item");
+    EXPECT_TRUE(handler->CanHandle(&appres));
+    EXPECT_FALSE(handler->CanHandle(&dialog));
+    EXPECT_FALSE(handler->CanHandle(&item));
+}
+
+TEST(Catalogue, RealResourceHoldsAllSixteenTexts)
+{
+    auto cat = LoadFrom(EmbeddedDocument());
+    ASSERT_TRUE(cat);
+    const std::pair<const char*, const char*> expected[] = {
+        {"appname", "クオルヴェル"},
+        {"untitled", "無題"},
+        {"open", "開く"},
+        {"save", "保存"},
+        {"save_as", "名前を付けて保存"},
+        {"find", "検索"},
+        {"replace", "置換"},
+        {"wildcard", "クオルヴェルテキスト (*.txts)|*.txts|すべてのファイル|*.*"},
+        {"open_error", "このファイルは開くことができません。"},
+        {"save_error", "保存できませんでした。"},
+        {"confirm_error", "入力された 2 つのパスワードが一致していません。"},
+        {"fmt_frame", "%1$s - %2$s"},
+        {"fmt_statusbar", "%1$4d 行、%2$d 列"},
+        {"fmt_ask_save", "ファイル %1$s の内容は変更されています。\n\n変更を保存しますか?"},
+        {"fmt_not_found", "\"%1$s\" が見つかりません。"},
+        {"fmt_datetime", "%H:%M %Y/%m/%d"},
+    };
+    for (const auto& [key, text] : expected)
+        EXPECT_EQ(cat->GetString(key), wxString::FromUTF8(text)) << key;
+    EXPECT_EQ(cat->m_strings.size(), 16u);
+    EXPECT_EQ(cat->GetString("no_such_key"), "");
+}
+
+TEST(Catalogue, RealResourceFormatStringsFormat)
+{
+    auto cat = LoadFrom(EmbeddedDocument());
+    ASSERT_TRUE(cat);
+    EXPECT_EQ(wxString::Format(cat->GetString("fmt_frame"), "a.txts", "b"), "a.txts - b");
+    EXPECT_EQ(wxString::Format(cat->GetString("fmt_statusbar"), 7, 12), wxString::FromUTF8("   7 行、12 列"));
+    EXPECT_EQ(wxString::Format(cat->GetString("fmt_not_found"), "x"), wxString::FromUTF8("\"x\" が見つかりません。"));
+}

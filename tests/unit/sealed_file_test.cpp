@@ -1,0 +1,274 @@
+#include "sealed/sealed.h"
+#include "sealed/sealed_testing.h"
+#include "sealed_support.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+const wxString kPrevious = "previous text";
+
+wxString W(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8.c_str());
+}
+
+// Seals plain bytes under password with the CLI, giving a file to read.
+std::string CliSealed(const TempDir& dir, const Bytes& plain, const std::string& password)
+{
+    WriteBytes(dir.Path("cli.in"), plain);
+    EXPECT_TRUE(OpensslEnc(false, password, dir.Path("cli.in"), dir.Path("cli.txts")));
+    return dir.Path("cli.txts");
+}
+
+std::vector<std::string> Entries(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(path.c_str());
+    while (dirent* e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+struct FileOpsGuard
+{
+    explicit FileOpsGuard(const sealed_testing::FileOps& ops) { sealed_testing::SetFileOps(ops); }
+    ~FileOpsGuard() { sealed_testing::ResetFileOps(); }
+};
+
+int FailCreate(char*)
+{
+    errno = EACCES;
+    return -1;
+}
+ssize_t FailWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t ShortWrite(int fd, const void* data, size_t length)
+{
+    // Half the bytes reach the file, then the disk is full.
+    static bool first = true;
+    if (first && length > 1)
+    {
+        first = false;
+        return write(fd, data, length / 2);
+    }
+    first = true;
+    errno = ENOSPC;
+    return -1;
+}
+int FailSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+int FailRename(const char*, const char*)
+{
+    errno = EXDEV;
+    return -1;
+}
+}
+
+TEST(SealedFile, RoundTripsTextThroughTheCli)
+{
+    TempDir dir;
+    const std::string texts[] = {"", "a", "日本語のテキスト\n二行目\nline three\n", "tabs\tand \"quotes\"\n\n", "\xef\xbb\xbf" "BOM kept"};
+    for (const std::string& t : texts)
+    {
+        std::string path = dir.Path("doc.txts");
+        ASSERT_TRUE(WriteSealedFile(W(path), W(t), W("秘密")));
+        ASSERT_TRUE(OpensslEnc(true, "秘密", path, dir.Path("doc.out")));
+        EXPECT_EQ(ReadBytes(dir.Path("doc.out")), FromString(t));
+
+        wxString text = kPrevious;
+        ASSERT_TRUE(ReadSealedFile(W(CliSealed(dir, FromString(t), "秘密")), text, W("秘密")));
+        EXPECT_EQ(text, W(t));
+    }
+}
+
+TEST(SealedFile, EmptyPasswordWorksBothWays)
+{
+    TempDir dir;
+    wxString text;
+    ASSERT_TRUE(ReadSealedFile(W(CliSealed(dir, FromString("open sesame"), "")), text, wxString()));
+    EXPECT_EQ(text, "open sesame");
+    ASSERT_TRUE(WriteSealedFile(W(dir.Path("e.txts")), "x", wxString()));
+    ASSERT_TRUE(OpensslEnc(true, "", dir.Path("e.txts"), dir.Path("e.out")));
+    EXPECT_EQ(ReadBytes(dir.Path("e.out")), FromString("x"));
+}
+
+TEST(SealedFile, BadFilesFailAndLeaveTheTextAlone)
+{
+    TempDir dir;
+    struct Case
+    {
+        std::string name;
+        std::string path;
+        std::string password;
+    };
+    std::vector<Case> cases;
+    auto sealedPlain = [&](const std::string& name, const Bytes& plain) {
+        WriteBytes(dir.Path(name + ".in"), plain);
+        EXPECT_TRUE(OpensslEnc(false, "pw", dir.Path(name + ".in"), dir.Path(name)));
+        cases.push_back({name, dir.Path(name), "pw"});
+    };
+    sealedPlain("overlong", {'a', 0xc0, 0xaf, 'b'});
+    sealedPlain("lone surrogate", {'a', 0xed, 0xa0, 0x80, 'b'});
+    sealedPlain("surrogate pair as two sequences", {0xed, 0xa0, 0xbd, 0xed, 0xb8, 0x80});
+    sealedPlain("beyond U+10FFFF", {0xf4, 0x90, 0x80, 0x80});
+    sealedPlain("five-byte form", {0xf8, 0x88, 0x80, 0x80, 0x80});
+    sealedPlain("overlong three-byte", {0xe0, 0x80, 0xaf});
+    sealedPlain("cut sequence", {'a', 0xe3, 0x81});
+    sealedPlain("stray continuation", {0x80, 'a'});
+    sealedPlain("embedded NUL", {'a', 0x00, 'b'});
+    sealedPlain("only NUL", {0x00});
+
+    WriteBytes(dir.Path("plain.txt"), FromString("just some plain text, never sealed"));
+    cases.push_back({"not sealed", dir.Path("plain.txt"), "pw"});
+    Bytes good = ReadBytes(CliSealed(dir, FromString("forty-eight bytes of text to fill three blocks!!"), "pw"));
+    WriteBytes(dir.Path("cut.txts"), Bytes(good.begin(), good.end() - 16));
+    cases.push_back({"truncated at a block edge", dir.Path("cut.txts"), "pw"});
+    WriteBytes(dir.Path("mid.txts"), Bytes(good.begin(), good.end() - 3));
+    cases.push_back({"truncated mid-block", dir.Path("mid.txts"), "pw"});
+    WriteBytes(dir.Path("good.txts"), good);
+    cases.push_back({"wrong password", dir.Path("good.txts"), "PW"});
+    WriteBytes(dir.Path("empty.txts"), {});
+    cases.push_back({"empty file", dir.Path("empty.txts"), "pw"});
+    mkdir(dir.Path("folder.txts").c_str(), 0755);
+    cases.push_back({"directory", dir.Path("folder.txts"), "pw"});
+    cases.push_back({"missing", dir.Path("missing.txts"), "pw"});
+    cases.push_back({"missing directory", dir.Path("nowhere/x.txts"), "pw"});
+    cases.push_back({"file as directory", dir.Path("good.txts/x.txts"), "pw"});
+    cases.push_back({"empty path", "", "pw"});
+
+    for (const Case& c : cases)
+    {
+        wxString text = kPrevious;
+        EXPECT_FALSE(ReadSealedFile(W(c.path), text, W(c.password))) << c.name;
+        EXPECT_EQ(text, kPrevious) << c.name;
+    }
+}
+
+// The last block of these passes the padding check, so only the UTF-8 decoding turns them away.
+TEST(SealedFile, WrongPasswordsThatPassThePaddingCheckFail)
+{
+    Bytes sealed = ReadBytes(Vector("padding.txts"));
+    std::ifstream list(Vector("padding_passwords.txt"));
+    std::string pw;
+    int count = 0;
+    while (std::getline(list, pw))
+    {
+        Bytes plain;
+        EXPECT_EQ(UnsealBytes(sealed, pw, plain), 0) << pw;
+        wxString text = kPrevious;
+        EXPECT_FALSE(ReadSealedFile(Vector("padding.txts"), text, pw)) << pw;
+        EXPECT_EQ(text, kPrevious);
+        ++count;
+    }
+    EXPECT_GE(count, 3);
+    wxString text;
+    ASSERT_TRUE(ReadSealedFile(Vector("padding.txts"), text, "right"));
+    Bytes plain = ReadBytes(Vector("padding_plain.txt"));
+    EXPECT_EQ(text.utf8_string(), std::string(plain.begin(), plain.end()));
+}
+
+TEST(SealedFile, UnreadableFileFails)
+{
+    TempDir dir;
+    std::string path = CliSealed(dir, FromString("secret"), "pw");
+    chmod(path.c_str(), 0);
+    chmod(dir.path().c_str(), 0755);
+    // Root reads everything, so the reader runs as an ordinary user there.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        wxString text = kPrevious;
+        bool read = ReadSealedFile(W(path), text, "pw");
+        _exit(read ? 1 : (text == kPrevious ? 0 : 2));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SealedFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    struct Case
+    {
+        const char* step;
+        sealed_testing::FileOps ops;
+    } cases[] = {
+        {"create", {FailCreate, nullptr, nullptr, nullptr}},
+        {"write", {nullptr, FailWrite, nullptr, nullptr}},
+        {"short write", {nullptr, ShortWrite, nullptr, nullptr}},
+        {"fsync", {nullptr, nullptr, FailSync, nullptr}},
+        {"rename", {nullptr, nullptr, nullptr, FailRename}},
+    };
+    for (const Case& c : cases)
+    {
+        TempDir dir;
+        std::string path = dir.Path("doc.txts");
+        ASSERT_TRUE(WriteSealedFile(W(path), "old text", "pw"));
+        Bytes before = ReadBytes(path);
+        {
+            FileOpsGuard guard(c.ops);
+            EXPECT_FALSE(WriteSealedFile(W(path), W(std::string(5000, 'n')), "pw")) << c.step;
+        }
+        EXPECT_EQ(ReadBytes(path), before) << c.step;
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"}) << c.step;
+        wxString text;
+        EXPECT_TRUE(ReadSealedFile(W(path), text, "pw"));
+        EXPECT_EQ(text, "old text");
+    }
+}
+
+TEST(SealedFile, ReplacingKeepsModeAndFollowsSymlinks)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts");
+    ASSERT_TRUE(WriteSealedFile(W(path), "one", "pw"));
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(WriteSealedFile(W(path), "two", "pw"));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    mode_t mask = umask(022);
+    ASSERT_TRUE(WriteSealedFile(W(dir.Path("new.txts")), "new", "pw"));
+    umask(mask);
+    ASSERT_EQ(stat(dir.Path("new.txts").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    mkdir(dir.Path("real").c_str(), 0755);
+    ASSERT_TRUE(WriteSealedFile(W(dir.Path("real/target.txts")), "before", "pw"));
+    ASSERT_EQ(symlink("real/target.txts", dir.Path("link.txts").c_str()), 0);
+    ASSERT_TRUE(WriteSealedFile(W(dir.Path("link.txts")), "through the link", "pw"));
+    ASSERT_EQ(lstat(dir.Path("link.txts").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_TRUE(OpensslEnc(true, "pw", dir.Path("real/target.txts"), dir.Path("out")));
+    EXPECT_EQ(ReadBytes(dir.Path("out")), FromString("through the link"));
+    EXPECT_EQ(Entries(dir.Path("real")), std::vector<std::string>{"target.txts"});
+}
+
+TEST(SealedFile, WriteFailsForPathsThatCannotHoldAFile)
+{
+    TempDir dir;
+    mkdir(dir.Path("folder").c_str(), 0755);
+    for (const std::string& path : {dir.Path("folder"), dir.Path("nowhere/x.txts"), std::string()})
+        EXPECT_FALSE(WriteSealedFile(W(path), "text", "pw")) << path;
+    EXPECT_EQ(Entries(dir.Path("folder")).size(), 0u);
+}

@@ -1,0 +1,174 @@
+"""Drives the built program in a real window under the test display, as a person would: xdotool for keys and
+the mouse, ImageMagick's import for screenshots, the openssl CLI to check what reached the disk."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BIN = os.environ.get("QUORVELLE_BIN", "build/quorvelle")
+SHOTS = os.path.join(os.path.dirname(os.path.abspath(BIN)), "screenshots")
+TITLE_UNTITLED = "無題 - クオルヴェル"
+
+
+def run(*args, check=True, **kw):
+    return subprocess.run(list(args), check=check, capture_output=True, text=True, **kw)
+
+
+def wait_until(cond, timeout=15.0, what="condition"):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = cond()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def is_viewable(win):
+    return "IsViewable" in run("xwininfo", "-id", win, check=False).stdout
+
+
+def program_windows():
+    """The program's mapped windows: its frame and dialogs all carry its class. xdotool's own name matching
+    and --onlyvisible miss Japanese titles here, so titles and map state are compared in Python."""
+    out = run("xdotool", "search", "--class", "quorvelle", check=False).stdout.split()
+    return [w for w in out if w and is_viewable(w)]
+
+
+def find_window(title):
+    for w in program_windows():
+        if window_name(w) == title:
+            return w
+    return None
+
+
+def window_name(win):
+    return run("xdotool", "getwindowname", win, check=False).stdout.strip()
+
+
+def openssl_dec(path, password):
+    """The plain bytes the openssl CLI gets from a sealed file, or None when it refuses."""
+    env = dict(os.environ, QV_PASS=password)
+    p = subprocess.run(["openssl", "enc", "-d", "-aes-256-cbc", "-md", "md5", "-pass", "env:QV_PASS", "-in", path],
+                       capture_output=True, env=env)
+    return p.stdout if p.returncode == 0 else None
+
+
+def openssl_enc(plain, path, password):
+    env = dict(os.environ, QV_PASS=password)
+    subprocess.run(["openssl", "enc", "-aes-256-cbc", "-md", "md5", "-pass", "env:QV_PASS", "-out", path],
+                   input=plain, check=True, capture_output=True, env=env)
+
+
+class Program:
+    """One run of the editor with a private HOME and configuration folder."""
+
+    def __init__(self, *args, home=None):
+        self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   LANG="C.UTF-8", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1", GTK_A11Y="none")
+        # Output goes to a file: a pipe nobody reads would fill up and stop the program.
+        self.log = open(os.path.join(self.home, "output.log"), "w+")
+        self.proc = subprocess.Popen([BIN] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def window(self, title=TITLE_UNTITLED, timeout=20.0):
+        """The id of the program's visible window with exactly this title."""
+        return wait_until(lambda: find_window(title), timeout, "window " + title)
+
+    def pid_windows(self):
+        return run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), check=False).stdout.split()
+
+    def activate(self, win):
+        run("xdotool", "windowactivate", "--sync", win, check=False)
+        wait_until(lambda: run("xdotool", "getactivewindow", check=False).stdout.strip() == win, 10,
+                   "window %s to take the focus" % win)
+
+    def key(self, *keys, win=None):
+        if win:
+            self.activate(win)
+        run("xdotool", "key", "--clearmodifiers", "--delay", "60", *keys)
+        time.sleep(0.2)
+
+    def type(self, text, win=None):
+        """Types text; each line break is a press of Return, as xdotool's own is not taken as one."""
+        if win:
+            self.activate(win)
+        for i, line in enumerate(text.split("\n")):
+            if i:
+                run("xdotool", "key", "--clearmodifiers", "Return")
+            if line:
+                run("xdotool", "type", "--delay", "40", line)
+        time.sleep(0.2)
+
+    def wait_exit(self, timeout=15.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.proc.kill()
+            self.proc.wait(5)
+        self.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def screenshot(name, win="root"):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, name + ".png")
+    run("import", "-window", win, path)
+    return path
+
+
+def region_stats(path, geometry):
+    """Mean and standard deviation (0..1) of the grey levels of one region of an image."""
+    out = run("convert", path, "-crop", geometry, "+repage", "-colorspace", "Gray",
+              "-format", "%[fx:mean] %[fx:standard_deviation]", "info:").stdout.split()
+    return float(out[0]), float(out[1])
+
+
+def region_differs(a, b, geometry):
+    out = run("compare", "-metric", "AE", "-extract", geometry, a, b, "null:", check=False).stderr.strip()
+    return float(out.split()[0]) > 0
+
+
+def icon_sizes(win):
+    """The square sizes of the images in a window's _NET_WM_ICON."""
+    out = run("xprop", "-id", win, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").stdout
+    if "=" not in out:
+        return []
+    nums = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    sizes, i = [], 0
+    while i + 1 < len(nums):
+        w, h = nums[i], nums[i + 1]
+        sizes.append((w, h))
+        i += 2 + w * h
+    return sizes
+
+
+def geometry(win):
+    """x, y, width, height of a window on the screen."""
+    out = run("xdotool", "getwindowgeometry", "--shell", win).stdout
+    vals = dict(line.split("=") for line in out.split())
+    return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.programs = []
+
+    def start(self, *args, **kw):
+        p = Program(*args, **kw)
+        self.programs.append(p)
+        return p
+
+    def tearDown(self):
+        for p in self.programs:
+            p.stop()

@@ -1,0 +1,38 @@
+"""The program starts in a real window with its title, icon and Japanese menu bar, takes typed text and ends
+with status 0 when its window is closed."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import WindowTest, geometry, icon_sizes, region_differs, region_stats, screenshot, wait_until  # noqa: E402
+
+
+class Startup(WindowTest):
+    def test_window_icon_menus_typing_and_close(self):
+        p = self.start()
+        win = p.window()
+
+        self.assertEqual(sorted(icon_sizes(win)), [(16, 16), (32, 32), (48, 48), (256, 256)])
+
+        p.activate(win)
+        time.sleep(0.5)
+        before = screenshot("startup-empty", win)
+        x, y, w, h = geometry(win)
+        # The menu bar is the top strip of the client area; its labels make dark pixels on a light bar.
+        mean, dev = region_stats(before, "%dx24+0+0" % w)
+        self.assertGreater(dev, 0.05, "the menu bar shows no text")
+
+        p.type("Hello, world\n")
+        p.type("二行目のテキスト")
+        after = wait_until(lambda: screenshot("startup-typed", win), 5, "screenshot")
+        self.assertTrue(region_differs(before, after, "%dx%d+0+40" % (w, h - 60)), "typed text did not appear")
+
+        p.key("alt+F4", win=win)
+        self.assertEqual(p.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
