@@ -4,8 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <openssl/bio.h>
-#include <openssl/buffer.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -32,68 +30,38 @@ struct Derived
     }
 };
 
-// Runs data through a cipher BIO into a memory BIO that already has room for the whole result, so nothing is
-// reallocated on the way. prefix goes in front, in clear. The memory BIO wipes its buffer when freed.
+// Runs data through AES-256-CBC straight into one output buffer of the final size, with prefix in clear in
+// front. (A cipher BIO into a memory BIO gives the same bytes, but its chunked copies cost more than half the
+// speed of decryption.) A failed decryption may have left plain bytes behind: they are wiped.
 int Filter(const unsigned char* prefix, int prefixLength, const unsigned char* data, int length, int capacity,
            const Derived& derived, int encrypt, SealedBuffer* out)
 {
-    BIO* mem = BIO_new(BIO_s_mem());
-    BIO* enc = BIO_new(BIO_f_cipher());
-    if (!mem || !enc)
-    {
-        BIO_free(mem);
-        BIO_free(enc);
-        return -1;
-    }
-    BIO_set_close(mem, BIO_CLOSE);
-    BUF_MEM* room = BUF_MEM_new();
-    if (!room || !BUF_MEM_grow_clean(room, static_cast<size_t>(capacity)))
-    {
-        BUF_MEM_free(room);
-        BIO_free(mem);
-        BIO_free(enc);
-        return -1;
-    }
-    room->length = 0;
-    BIO_set_mem_buf(mem, room, BIO_CLOSE);
-
-    if (prefixLength > 0 && BIO_write(mem, prefix, prefixLength) != prefixLength)
-    {
-        BIO_free(mem);
-        BIO_free(enc);
-        return -1;
-    }
-    if (!BIO_set_cipher(enc, EVP_aes_256_cbc(), derived.key, derived.iv, encrypt))
-    {
-        BIO_free(mem);
-        BIO_free(enc);
-        return -1;
-    }
-    BIO* chain = BIO_push(enc, mem);
-
+    // The cipher may write up to one block beyond the input before it knows the padding.
+    size_t room = static_cast<size_t>(capacity) + kBlock;
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(room));
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int result = -1;
-    BUF_MEM* bm = nullptr;
-    if ((length == 0 || BIO_write(chain, data, length) == length) && BIO_flush(chain) == 1 &&
-        BIO_get_cipher_status(chain) == 1)
+    int body = 0, tail = 0;
+    if (buffer && ctx && EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, encrypt) == 1)
     {
-        BIO_get_mem_ptr(chain, &bm);
-        size_t size = bm ? bm->length : 0;
-        // malloc(0) may give null; one spare byte keeps "no bytes" apart from a failed allocation.
-        unsigned char* data_out = static_cast<unsigned char*>(malloc(size ? size : 1));
-        if (data_out && size <= INT_MAX)
-        {
-            memcpy(data_out, bm->data, size);
-            out->data = data_out;
-            out->size = static_cast<int>(size);
+        if (prefixLength > 0)
+            memcpy(buffer, prefix, static_cast<size_t>(prefixLength));
+        unsigned char* cipherOut = buffer + prefixLength;
+        if ((length == 0 || EVP_CipherUpdate(ctx, cipherOut, &body, data, length) == 1) &&
+            EVP_CipherFinal_ex(ctx, cipherOut + body, &tail) == 1)
             result = 0;
-        }
-        else
-        {
-            free(data_out);
-        }
     }
-    BIO_free_all(chain);
-    return result;
+    EVP_CIPHER_CTX_free(ctx);
+    if (result != 0)
+    {
+        if (buffer)
+            OPENSSL_cleanse(buffer, room);
+        free(buffer);
+        return -1;
+    }
+    out->data = buffer;
+    out->size = prefixLength + body + tail;
+    return 0;
 }
 }
 

@@ -19,6 +19,9 @@ int Seal(const unsigned char* plain, int plainLength, const unsigned char* passw
 int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* password, int passwordLength,
            SealedBuffer* out);
 
+// The document text of unsealed bytes: true only for well-formed UTF-8 without NUL characters.
+bool DecodeText(const unsigned char* bytes, size_t size, wxString& text);
+
 // True when the file at path now holds text sealed under password. The old file is replaced only once every
 // new byte is on disk; on failure it keeps its old content.
 bool WriteSealedFile(const wxString& path, const wxString& text, const wxString& password);

@@ -272,15 +272,19 @@ bool ReadSealedFile(const wxString& path, wxString& text, const wxString& passwo
     if (Unseal(bytes.data(), static_cast<int>(bytes.size()), pass.data(), static_cast<int>(pass.length),
                &out.buffer) != 0)
         return false;
-    if (out.buffer.size == 0)
+    return DecodeText(out.buffer.data, static_cast<size_t>(out.buffer.size), text);
+}
+
+bool DecodeText(const unsigned char* bytes, size_t size, wxString& text)
+{
+    if (size == 0)
     {
         text.clear();
         return true;
     }
-    size_t size = static_cast<size_t>(out.buffer.size);
-    if (!IsDocumentText(out.buffer.data, size))
+    if (!IsDocumentText(bytes, size))
         return false;
-    wxString decoded(reinterpret_cast<const char*>(out.buffer.data), wxConvUTF8, size);
+    wxString decoded(reinterpret_cast<const char*>(bytes), wxConvUTF8, size);
     if (decoded.empty())
         return false;
     text = decoded;

@@ -1,0 +1,153 @@
+// Seal and Unseal against raw EVP encryption and decryption of the same buffers, in one run, with the ratios
+// of their throughputs printed at the end.
+#include "sealed/sealed.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+const unsigned char kPassword[] = "benchmark password";
+const int kPasswordLength = sizeof kPassword - 1;
+
+std::vector<unsigned char> Plain(int64_t size)
+{
+    std::vector<unsigned char> v(static_cast<size_t>(size));
+    RAND_bytes(v.data(), static_cast<int>(v.size()));
+    return v;
+}
+
+// What raw EVP does for a sealed file of the same size: a derivation, a cipher pass, one output buffer.
+int RawCipher(const unsigned char* in, int length, int encrypt, std::vector<unsigned char>& out)
+{
+    unsigned char key[32], iv[16];
+    const unsigned char salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), salt, kPassword, kPasswordLength, 1, key, iv);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0, m = 0;
+    int ok = EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, encrypt) &&
+             EVP_CipherUpdate(ctx, out.data(), &n, in, length) && EVP_CipherFinal_ex(ctx, out.data() + n, &m);
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? n + m : -1;
+}
+
+void BM_Seal(benchmark::State& state)
+{
+    auto plain = Plain(state.range(0));
+    for (auto _ : state)
+    {
+        SealedBuffer out{nullptr, 0};
+        if (Seal(plain.data(), static_cast<int>(plain.size()), kPassword, kPasswordLength, &out) != 0)
+            state.SkipWithError("Seal failed");
+        benchmark::DoNotOptimize(out.data);
+        free(out.data);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RawEncrypt(benchmark::State& state)
+{
+    auto plain = Plain(state.range(0));
+    for (auto _ : state)
+    {
+        std::vector<unsigned char> out(plain.size() + 32);
+        if (RawCipher(plain.data(), static_cast<int>(plain.size()), 1, out) < 0)
+            state.SkipWithError("encrypt failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Unseal(benchmark::State& state)
+{
+    auto plain = Plain(state.range(0));
+    SealedBuffer sealed{nullptr, 0};
+    Seal(plain.data(), static_cast<int>(plain.size()), kPassword, kPasswordLength, &sealed);
+    for (auto _ : state)
+    {
+        SealedBuffer out{nullptr, 0};
+        if (Unseal(sealed.data, sealed.size, kPassword, kPasswordLength, &out) != 0)
+            state.SkipWithError("Unseal failed");
+        benchmark::DoNotOptimize(out.data);
+        free(out.data);
+    }
+    free(sealed.data);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RawDecrypt(benchmark::State& state)
+{
+    auto plain = Plain(state.range(0));
+    std::vector<unsigned char> cipher(plain.size() + 32);
+    int length = RawCipher(plain.data(), static_cast<int>(plain.size()), 1, cipher);
+    for (auto _ : state)
+    {
+        std::vector<unsigned char> out(static_cast<size_t>(length));
+        if (RawCipher(cipher.data(), length, 0, out) < 0)
+            state.SkipWithError("decrypt failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+#define SIZES Arg(1 << 20)->Arg(16 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+BENCHMARK(BM_Seal)->SIZES;
+BENCHMARK(BM_RawEncrypt)->SIZES;
+BENCHMARK(BM_Unseal)->SIZES;
+BENCHMARK(BM_RawDecrypt)->SIZES;
+
+// Keeps each run's time per iteration, to print the ratios after the table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios()
+    {
+        std::printf("\nthroughput ratio (higher is better; goal: Seal >= 0.90 x raw encrypt, Unseal >= 0.70 x raw decrypt)\n");
+        for (int mib : {1, 16, 64})
+        {
+            std::string arg = "/" + std::to_string(mib << 20);
+            Ratio("Seal / raw encrypt", mib, "BM_RawEncrypt" + arg, "BM_Seal" + arg, 0.90);
+            Ratio("Unseal / raw decrypt", mib, "BM_RawDecrypt" + arg, "BM_Unseal" + arg, 0.70);
+        }
+    }
+
+private:
+    void Ratio(const char* what, int mib, const std::string& raw, const std::string& ours, double goal)
+    {
+        auto a = m_times.find(raw + "/min_time:1.000"), b = m_times.find(ours + "/min_time:1.000");
+        if (a == m_times.end())
+            a = m_times.find(raw);
+        if (b == m_times.end())
+            b = m_times.find(ours);
+        if (a == m_times.end() || b == m_times.end())
+            return;
+        double ratio = a->second / b->second;
+        std::printf("  %-22s %3d MiB: %.3f  %s\n", what, mib, ratio, ratio >= goal ? "meets the goal" : "BELOW THE GOAL");
+    }
+
+    std::map<std::string, double> m_times;
+};
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
