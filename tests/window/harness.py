@@ -78,13 +78,15 @@ class Program:
         """The id of the program's visible window with exactly this title."""
         return wait_until(lambda: find_window(title), timeout, "window " + title)
 
-    def pid_windows(self):
-        return run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), check=False).stdout.split()
-
     def activate(self, win):
-        run("xdotool", "windowactivate", "--sync", win, check=False)
-        wait_until(lambda: run("xdotool", "getactivewindow", check=False).stdout.strip() == win, 10,
-                   "window %s to take the focus" % win)
+        """Brings win to the front with the keyboard focus, asking again while the window manager is busy."""
+        def active():
+            if run("xdotool", "getactivewindow", check=False).stdout.strip() == win:
+                return True
+            run("xdotool", "windowactivate", win, check=False)
+            time.sleep(0.3)
+            return run("xdotool", "getactivewindow", check=False).stdout.strip() == win
+        wait_until(active, 15, "window %s (%s) to take the focus" % (win, window_name(win)))
 
     def key(self, *keys, win=None):
         if win:
