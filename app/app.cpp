@@ -43,7 +43,16 @@ bool MyApp::OnInit()
     MyFrame* frame = new MyFrame;
     frame->Show(true);
     SetTopWindow(frame);
+    OpenFromCommandLine(frame, argv.GetArguments());
     return true;
+}
+
+void MyApp::OpenFromCommandLine(MyFrame* frame, const wxArrayString& args)
+{
+    if (args.size() < 2)
+        return;
+    if (wxFileExists(args[1]))
+        frame->OpenDocument(args[1]);
 }
 
 int MyApp::OnExit()

@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/app.h>
+#include <wx/arrstr.h>
 
 class AppRes;
 class MyFrame;
@@ -16,8 +17,9 @@ public:
     // False, after telling the user, when the catalogue could not be built: nothing can be shown without it.
     bool LoadInterface();
 
-    // Opens the file named by the first argument, if it is an existing file, over the visible frame.
-    static void OpenFromCommandLine(MyFrame* frame, int argc, const wxString* argv);
+    // Opens the file named by the first argument after the program's name, if it is an existing file, over
+    // the visible frame. Later arguments, and anything that is not a file, are passed over in silence.
+    static void OpenFromCommandLine(MyFrame* frame, const wxArrayString& args);
 
     AppRes* m_appRes = nullptr;
 };

@@ -2,12 +2,21 @@
 #include "app/app.h"
 #include "app/catalogue.h"
 #include "app/icons.h"
+#include "sealed/sealed.h"
 
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    EVT_MENU(XRCID("mi_new"), MyFrame::OnNew)
+    EVT_MENU(XRCID("mi_open"), MyFrame::OnOpen)
+    EVT_MENU(XRCID("mi_save"), MyFrame::OnSave)
+    EVT_MENU(XRCID("mi_save_as"), MyFrame::OnSaveAs)
+    EVT_MENU(XRCID("mi_quit"), MyFrame::OnQuit)
+    EVT_CLOSE(MyFrame::OnClose)
+    EVT_DROP_FILES(MyFrame::OnDropFiles)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -16,6 +25,29 @@ wxString Text(const char* key)
 {
     return wxGetApp().m_appRes->GetString(key);
 }
+
+// Files dropped on the editor open as documents: without this the text control would insert their paths as
+// text. Hands the paths to the frame as the drop event it handles for the rest of the window.
+class DocumentDropTarget : public wxFileDropTarget
+{
+public:
+    explicit DocumentDropTarget(MyFrame* frame) : m_frame(frame) {}
+
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths) override
+    {
+        wxString* files = new wxString[paths.size()];
+        for (size_t i = 0; i < paths.size(); ++i)
+            files[i] = paths[i];
+        wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
+        event.SetEventObject(m_frame);
+        // After the drop has finished: the guard and the password prompt are modal.
+        m_frame->GetEventHandler()->QueueEvent(event.Clone());
+        return true;
+    }
+
+private:
+    MyFrame* m_frame;
+};
 }
 
 MyFrame::MyFrame()
@@ -27,9 +59,7 @@ MyFrame::MyFrame()
     SetIcons(LoadIconBundle("QUORVELLE_APP"));
     m_fmtDateTime = Text("fmt_datetime");
     m_fmtStatusBar = Text("fmt_statusbar");
-    // Created at the client size: GTK complains about a scrolled text view allocated at 1x1.
-    m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, GetClientSize(),
-                            wxTE_MULTILINE | wxTE_NOHIDESEL, wxDefaultValidator, "text");
+    m_text = CreateEditor(wxString(), wxTE_MULTILINE | wxTE_NOHIDESEL);
     m_findData = new wxFindReplaceData(wxFR_DOWN);
     SetDocument(wxString(), wxString());
 }
@@ -37,6 +67,16 @@ MyFrame::MyFrame()
 MyFrame::~MyFrame()
 {
     delete m_findData;
+    WipeString(m_password);
+}
+
+wxTextCtrl* MyFrame::CreateEditor(const wxString& text, long style)
+{
+    // Created at the client size: GTK complains about a scrolled text view allocated at 1x1.
+    wxTextCtrl* editor =
+        new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, GetClientSize(), style, wxDefaultValidator, "text");
+    editor->SetDropTarget(new DocumentDropTarget(this));
+    return editor;
 }
 
 bool MyFrame::Show(bool show)
@@ -53,7 +93,11 @@ bool MyFrame::Show(bool show)
 void MyFrame::SetDocument(const wxString& fileName, const wxString& password)
 {
     m_fileName = fileName;
-    m_password = password;
+    if (&password != &m_password)
+    {
+        WipeString(m_password);
+        m_password = password;
+    }
     wxString name = wxFileName(fileName).GetFullName();
     if (name.empty())
         name = Text("untitled");
@@ -68,8 +112,7 @@ void MyFrame::SetWrap(bool wrap)
         return;
 
     wxTextCtrl* old = m_text;
-    wxTextCtrl* text = new wxTextCtrl(this, wxID_ANY, old->GetValue(), wxDefaultPosition, GetClientSize(),
-                                      style ^ wxHSCROLL, wxDefaultValidator, "text");
+    wxTextCtrl* text = CreateEditor(old->GetValue(), style ^ wxHSCROLL);
     text->SetFont(old->GetFont());
     if (old->IsModified())
         text->MarkDirty();

@@ -16,6 +16,24 @@ public:
     // Wraps (true) or not; re-creates the editor only when the state really changes.
     void SetWrap(bool wrap);
 
+    // Document flows (document.cpp). Each returns true when done, or for AskToSave: the caller may go ahead.
+    bool AskToSave();
+    void NewDocument();
+    bool Save();
+    bool SaveAs();
+    bool SaveDocument(const wxString& path, const wxString& password);
+    void OpenWithDialog();
+    bool OpenDocument(const wxString& path);
+    bool LoadDocument(const wxString& path, const wxString& password);
+
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+
     wxString m_fileName;
     wxString m_password;
     wxString m_fmtDateTime;
@@ -26,5 +44,8 @@ public:
     bool m_showStatusBar;
 
 private:
+    // A new editor control for the frame, with the drop target that sends dropped files to OnDropFiles.
+    wxTextCtrl* CreateEditor(const wxString& text, long style);
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -28,3 +28,6 @@ bool WriteSealedFile(const wxString& path, const wxString& text, const wxString&
 
 // True when path was read and unsealed into valid UTF-8 text without NUL characters; text is set only then.
 bool ReadSealedFile(const wxString& path, wxString& text, const wxString& password);
+
+// Overwrites the characters of s in its own buffer, then empties it: for passwords that are done with.
+void WipeString(wxString& s);

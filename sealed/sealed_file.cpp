@@ -290,3 +290,12 @@ bool DecodeText(const unsigned char* bytes, size_t size, wxString& text)
     text = decoded;
     return true;
 }
+
+void WipeString(wxString& s)
+{
+    // wxString keeps its characters in one buffer of its own (a std::wstring here), so they can be wiped in
+    // place before the buffer is given back.
+    if (!s.empty())
+        OPENSSL_cleanse(const_cast<wchar_t*>(s.wc_str()), s.length() * sizeof(wchar_t));
+    s.clear();
+}

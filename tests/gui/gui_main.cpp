@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
+#include <wx/dialog.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 
 namespace
 {
@@ -11,6 +13,20 @@ class TestApp : public MyApp
 {
 public:
     bool OnInit() override { return LoadInterface(); }
+};
+
+// Behind wxTEST_DIALOG's hook: a dialog that no test expected is a failure, and is cancelled rather than
+// left waiting for a person who is not there.
+class UnexpectedDialogs : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetClassInfo()->GetClassName() << " \""
+                      << dialog->GetTitle().utf8_string() << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
 };
 
 void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
@@ -38,6 +54,8 @@ int main(int argc, char** argv)
     delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxTheApp->CallOnInit())
         return 2;
+    UnexpectedDialogs unexpected;
+    unexpected.Register();
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

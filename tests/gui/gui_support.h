@@ -46,7 +46,11 @@ protected:
     }
     void TearDown() override
     {
-        delete m_frame;
+        // A frame that closed is already on its way out; the toolkit deletes it when idle.
+        if (wxTheApp->IsScheduledForDestruction(m_frame))
+            wxTheApp->ProcessIdle();
+        else
+            delete m_frame;
         Pump(20);
     }
 

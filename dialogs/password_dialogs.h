@@ -1,0 +1,22 @@
+#pragma once
+#include "dialogs/dialog_bases.h"
+
+// The save prompt: a password and its confirmation for the file at path. It checks nothing itself.
+class PasswordDialog1 : public password_dialog_1
+{
+public:
+    explicit PasswordDialog1(const wxString& path);
+    wxString GetPassword() const;
+    wxString GetPassword2() const;
+};
+
+// The open prompt: the password of the file at path.
+class PasswordDialog2 : public password_dialog_2
+{
+public:
+    explicit PasswordDialog2(const wxString& path);
+    wxString GetPassword() const;
+};
+
+// Moves dialog so that it sits centred over window, whatever the screen.
+void CentreOver(wxWindow* dialog, const wxWindow* window);

@@ -1,0 +1,120 @@
+#pragma once
+// Answers for the modal dialogs of the document flows, for use inside wxTEST_DIALOG.
+#include "dialogs/password_dialogs.h"
+#include "gui_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <gtk/gtk.h>
+
+// A message box with exactly this message and caption, answered with id (wxID_OK, wxID_YES, ...).
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    ExpectMessage(const wxString& message, const wxString& caption, long style, int id)
+        : m_id(id), m_message(message), m_caption(caption), m_style(style)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetMessage(), m_message);
+        EXPECT_EQ(dlg->GetCaption(), m_caption);
+        long kinds = wxOK | wxYES_NO | wxCANCEL | wxICON_EXCLAMATION | wxICON_INFORMATION | wxICON_ERROR;
+        EXPECT_EQ(dlg->GetMessageDialogStyle() & kinds, m_style);
+        return m_id;
+    }
+
+private:
+    int m_id;
+    wxString m_message, m_caption;
+    long m_style;
+};
+
+// A file dialog with this title, given path and closed with id.
+class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>
+{
+public:
+    ExpectFile(const wxString& title, const wxString& path, int id = wxID_OK)
+        : m_id(id), m_title(title), m_path(path)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetMessage(), m_title);
+        if (m_id == wxID_OK)
+        {
+            dlg->SetPath(m_path);
+            if (dlg->GetPath() != m_path)
+            {
+                // GTK's chooser of a dialog that is never shown answers with a path only once its folder has
+                // loaded, which may not happen here. The whole path typed into its name entry, as a person
+                // may type it, is answered at once; the open chooser takes it in its save mode.
+                GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg->m_widget);
+                gtk_file_chooser_set_action(chooser, GTK_FILE_CHOOSER_ACTION_SAVE);
+                gtk_file_chooser_set_current_name(chooser, m_path.utf8_str());
+                WaitFor([&] { return dlg->GetPath() == m_path; }, 3000);
+            }
+            EXPECT_EQ(dlg->GetPath(), m_path);
+        }
+        return m_id;
+    }
+
+private:
+    int m_id;
+    wxString m_title, m_path;
+};
+
+// The save prompt for path, filled in with the two entries.
+class ExpectSavePassword : public wxExpectModalBase<PasswordDialog1, ExpectSavePassword>
+{
+public:
+    ExpectSavePassword(const wxString& path, const wxString& pw, const wxString& pw2, int id = wxID_OK)
+        : m_id(id), m_path(path), m_pw(pw), m_pw2(pw2)
+    {
+    }
+
+protected:
+    int OnInvoked(PasswordDialog1* dlg) const override
+    {
+        EXPECT_TRUE(dlg->fmt_info->GetLabelText().StartsWith(m_path)) << dlg->fmt_info->GetLabelText();
+        EXPECT_TRUE(dlg->GetPassword().empty());
+        EXPECT_TRUE(dlg->GetPassword2().empty());
+        dlg->text_password->SetValue(m_pw);
+        dlg->text_password2->SetValue(m_pw2);
+        return m_id;
+    }
+
+private:
+    int m_id;
+    wxString m_path, m_pw, m_pw2;
+};
+
+// The open prompt for path, filled in with pw.
+class ExpectOpenPassword : public wxExpectModalBase<PasswordDialog2, ExpectOpenPassword>
+{
+public:
+    ExpectOpenPassword(const wxString& path, const wxString& pw, int id = wxID_OK)
+        : m_id(id), m_path(path), m_pw(pw)
+    {
+    }
+
+protected:
+    int OnInvoked(PasswordDialog2* dlg) const override
+    {
+        EXPECT_TRUE(dlg->fmt_info->GetLabelText().StartsWith(m_path + "\n")) << dlg->fmt_info->GetLabelText();
+        EXPECT_TRUE(dlg->GetPassword().empty());
+        dlg->text_password->SetValue(m_pw);
+        return m_id;
+    }
+
+private:
+    int m_id;
+    wxString m_path, m_pw;
+};

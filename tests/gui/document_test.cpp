@@ -1,0 +1,396 @@
+#include "dialog_expect.h"
+#include "gui_support.h"
+#include "sealed/sealed.h"
+#include "../unit/sealed_support.h"
+
+#include <sys/stat.h>
+#include <wx/xrc/xmlres.h>
+
+namespace
+{
+wxString U(const std::string& s)
+{
+    return wxString::FromUTF8(s.c_str());
+}
+
+const long kError = wxOK | wxICON_EXCLAMATION;
+const long kQuestion = wxYES_NO | wxCANCEL | wxICON_EXCLAMATION;
+
+class DocumentTest : public FrameTest
+{
+protected:
+    void Menu(const char* item)
+    {
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(item));
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    void Drop(std::vector<wxString> paths)
+    {
+        wxString* files = new wxString[paths.size()];
+        for (size_t i = 0; i < paths.size(); ++i)
+            files[i] = paths[i];
+        wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    // A sealed file made by the CLI.
+    wxString MakeFile(const std::string& name, const std::string& text, const std::string& password)
+    {
+        WriteBytes(m_dir.Path(name + ".plain"), FromString(text));
+        EXPECT_TRUE(OpensslEnc(false, password, m_dir.Path(name + ".plain"), m_dir.Path(name)));
+        return U(m_dir.Path(name));
+    }
+
+    // What the CLI reads from a file; "<refused>" when it cannot.
+    std::string CliText(const wxString& path, const std::string& password)
+    {
+        std::string out = m_dir.Path("cli.out");
+        if (!OpensslEnc(true, password, path.utf8_string(), out))
+            return "<refused>";
+        Bytes b = ReadBytes(out);
+        return std::string(b.begin(), b.end());
+    }
+
+    // A named, modified document: the file holds "saved", the editor "edited".
+    wxString ModifiedNamedDocument()
+    {
+        wxString path = MakeFile("doc.txts", "saved", "pw");
+        EXPECT_TRUE(m_frame->LoadDocument(path, "pw"));
+        m_frame->m_text->SetValue("edited");
+        m_frame->m_text->MarkDirty();
+        return path;
+    }
+
+    struct State
+    {
+        wxString text, name, password;
+        bool modified;
+        bool operator==(const State& o) const
+        {
+            return text == o.text && name == o.name && password == o.password && modified == o.modified;
+        }
+    };
+    State Now() const
+    {
+        return {m_frame->m_text->GetValue(), m_frame->m_fileName, m_frame->m_password,
+                m_frame->m_text->IsModified()};
+    }
+
+    wxString AskText(const wxString& name) const { return wxString::Format(Text("fmt_ask_save"), name); }
+
+    TempDir m_dir;
+};
+}
+
+TEST_F(DocumentTest, NewClearsTextNameAndSearch)
+{
+    ModifiedNamedDocument();
+    m_frame->m_findData->SetFindString("needle");
+    m_frame->m_findData->SetReplaceString("thread");
+    m_frame->m_findData->SetFlags(wxFR_MATCHCASE | wxFR_WHOLEWORD);
+    wxTEST_DIALOG(Menu("mi_new"), ExpectMessage(AskText(m_frame->m_fileName), Text("appname"), kQuestion, wxID_NO));
+    EXPECT_EQ(Now(), (State{"", "", "", false}));
+    EXPECT_EQ(m_frame->GetTitle(), U("無題 - クオルヴェル"));
+    EXPECT_EQ(m_frame->m_findData->GetFindString(), "");
+    EXPECT_EQ(m_frame->m_findData->GetReplaceString(), "");
+    EXPECT_EQ(m_frame->m_findData->GetFlags(), wxFR_DOWN);
+
+    // Unmodified: no question at all.
+    m_frame->m_text->ChangeValue("not modified");
+    m_frame->m_text->DiscardEdits();
+    Menu("mi_new");
+    EXPECT_EQ(Now(), (State{"", "", "", false}));
+}
+
+// Yes saves first, No goes on without saving, Cancel stops: in front of New, Open, drop and close.
+TEST_F(DocumentTest, GuardAnswersInFrontOfEveryDiscardingAction)
+{
+    enum Action { NewAction, OpenAction, DropAction, CloseAction };
+    for (Action action : {NewAction, OpenAction, DropAction, CloseAction})
+    {
+        for (int answer : {wxID_YES, wxID_NO, wxID_CANCEL})
+        {
+            SCOPED_TRACE("action " + std::to_string(action) + ", answer " + std::to_string(answer));
+            TearDown();
+            SetUp();
+            wxString path = ModifiedNamedDocument();
+            wxString other = MakeFile("other.txts", "other", "pw2");
+            State before = Now();
+            ExpectMessage ask(AskText(path), Text("appname"), kQuestion, answer);
+            bool goesOn = answer != wxID_CANCEL;
+            // What follows the guard is cancelled, so only the guard's own effect shows.
+            ExpectFile openFile(Text("open"), other, wxID_CANCEL);
+            ExpectOpenPassword prompt(other, "", wxID_CANCEL);
+            bool closed = false;
+            if (action == NewAction)
+            {
+                wxTEST_DIALOG(Menu("mi_new"), ask);
+            }
+            else if (action == OpenAction && goesOn)
+            {
+                wxTEST_DIALOG(Menu("mi_open"), ask, openFile);
+            }
+            else if (action == OpenAction)
+            {
+                wxTEST_DIALOG(Menu("mi_open"), ask);
+            }
+            else if (action == DropAction && goesOn)
+            {
+                wxTEST_DIALOG(Drop({other}), ask, prompt);
+            }
+            else if (action == DropAction)
+            {
+                wxTEST_DIALOG(Drop({other}), ask);
+            }
+            else
+            {
+                wxTEST_DIALOG(closed = m_frame->Close(false), ask);
+            }
+            EXPECT_EQ(CliText(path, "pw"), answer == wxID_YES ? "edited" : "saved");
+            State expected = before;
+            if (goesOn && action == NewAction)
+                expected = State{"", "", "", false};
+            else if (goesOn && action != CloseAction)
+                expected = State{"edited", path, "pw", answer != wxID_YES};
+            if (action != CloseAction || !goesOn)
+            {
+                EXPECT_EQ(Now(), expected);
+            }
+            if (action == CloseAction)
+            {
+                EXPECT_EQ(closed, goesOn);
+                EXPECT_EQ(wxTheApp->IsScheduledForDestruction(m_frame), goesOn);
+            }
+        }
+    }
+}
+
+TEST_F(DocumentTest, GuardOnUntitledAsksWithUntitledAndCancelInSaveDialogStops)
+{
+    m_frame->m_text->SetValue("draft");
+    m_frame->m_text->MarkDirty();
+    State before = Now();
+    wxTEST_DIALOG(Menu("mi_new"), ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_YES),
+                  ExpectFile(Text("save_as"), "", wxID_CANCEL));
+    EXPECT_EQ(Now(), before);
+    bool closed = true;
+    wxTEST_DIALOG(closed = m_frame->Close(false),
+                  ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_YES),
+                  ExpectFile(Text("save_as"), "", wxID_CANCEL));
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame));
+    EXPECT_EQ(Now(), before);
+}
+
+TEST_F(DocumentTest, QuitAsksLikeClosing)
+{
+    m_frame->m_text->SetValue("draft");
+    m_frame->m_text->MarkDirty();
+    wxTEST_DIALOG(Menu("mi_quit"), ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_CANCEL));
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame));
+    wxTEST_DIALOG(Menu("mi_quit"), ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_NO));
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(m_frame));
+}
+
+TEST_F(DocumentTest, SaveOnNamedDocumentRewritesWithoutPromptAndFreshSalt)
+{
+    wxString path = MakeFile("doc.txts", "本文\nline two", "秘密");
+    ASSERT_TRUE(m_frame->LoadDocument(path, U("秘密")));
+    Bytes before = ReadBytes(path.utf8_string());
+    Menu("mi_save");
+    Bytes after = ReadBytes(path.utf8_string());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(CliText(path, "秘密"), "本文\nline two");
+    EXPECT_EQ(Now(), (State{U("本文\nline two"), path, U("秘密"), false}));
+}
+
+TEST_F(DocumentTest, SaveAsAlwaysAsksTwiceAndAdoptsTheNewPassword)
+{
+    wxString path = U(m_dir.Path("新しい ファイル.txts"));
+    m_frame->m_text->SetValue(U("一行目\n二行目\n"));
+    wxTEST_DIALOG(Menu("mi_save"), ExpectFile(Text("save_as"), path), ExpectSavePassword(path, "first", "first"));
+    EXPECT_EQ(CliText(path, "first"), "一行目\n二行目\n");
+    EXPECT_EQ(Now(), (State{U("一行目\n二行目\n"), path, "first", false}));
+    EXPECT_EQ(m_frame->GetTitle(), U("新しい ファイル.txts - クオルヴェル"));
+
+    // The same file again still asks, and the new password replaces the remembered one.
+    wxTEST_DIALOG(Menu("mi_save_as"), ExpectFile(Text("save_as"), path), ExpectSavePassword(path, "second", "second"));
+    EXPECT_EQ(CliText(path, "second"), "一行目\n二行目\n");
+    EXPECT_EQ(m_frame->m_password, "second");
+}
+
+TEST_F(DocumentTest, MismatchAsksAgainWithEmptyFieldsAndTouchesNothing)
+{
+    wxString path = U(m_dir.Path("doc.txts"));
+    m_frame->m_text->SetValue("text");
+    m_frame->m_text->MarkDirty();
+    // The prompt after a mismatch is a fresh one: ExpectSavePassword checks that its fields are empty.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), path),
+                  ExpectSavePassword(path, "abc", "abd"),
+                  ExpectMessage(Text("confirm_error"), Text("save_as"), kError, wxID_OK),
+                  ExpectSavePassword(path, "Abc", "abc"),
+                  ExpectMessage(Text("confirm_error"), Text("save_as"), kError, wxID_OK),
+                  ExpectSavePassword(path, "", ""));
+    EXPECT_EQ(CliText(path, ""), "text");
+    EXPECT_EQ(Now(), (State{"text", path, "", false}));
+}
+
+TEST_F(DocumentTest, CancelledPasswordPromptReturnsToTheFileDialog)
+{
+    wxString first = U(m_dir.Path("first.txts")), second = U(m_dir.Path("second.txts"));
+    m_frame->m_text->SetValue("text");
+    m_frame->m_text->MarkDirty();
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), first),
+                  ExpectSavePassword(first, "", "", wxID_CANCEL), ExpectFile(Text("save_as"), second),
+                  ExpectSavePassword(second, "pw", "pw"));
+    EXPECT_EQ(CliText(second, "pw"), "text");
+    EXPECT_FALSE(wxFileExists(first));
+
+    State before = Now();
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFile(Text("save_as"), first),
+                  ExpectSavePassword(first, "", "", wxID_CANCEL), ExpectFile(Text("save_as"), "", wxID_CANCEL));
+    EXPECT_EQ(Now(), before);
+}
+
+TEST_F(DocumentTest, FailedSavesKeepTheDocumentModifiedNamedAndTheOldFile)
+{
+    // Under a new name, into a folder that does not exist.
+    m_frame->m_text->SetValue("text");
+    m_frame->m_text->MarkDirty();
+    wxString nowhere = U(m_dir.Path("missing/doc.txts"));
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFile(Text("save_as"), nowhere),
+                  ExpectSavePassword(nowhere, "pw", "pw"),
+                  ExpectMessage(Text("save_error"), Text("save_as"), kError, wxID_OK));
+    EXPECT_EQ(Now(), (State{"text", "", "", true}));
+
+    // A plain save whose folder can no longer take the file.
+    wxString path = ModifiedNamedDocument();
+    State before = Now();
+    Bytes old = ReadBytes(path.utf8_string());
+    chmod(m_dir.path().c_str(), 0555);
+    if (geteuid() == 0)
+    {
+        // Root writes anywhere: take the file's place with a folder instead.
+        chmod(m_dir.path().c_str(), 0755);
+        wxString moved = path + ".moved";
+        wxRenameFile(path, moved);
+        wxMkdir(path);
+        wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
+        wxRmdir(path);
+        wxRenameFile(moved, path);
+    }
+    else
+    {
+        wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
+        chmod(m_dir.path().c_str(), 0755);
+    }
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(ReadBytes(path.utf8_string()), old);
+}
+
+TEST_F(DocumentTest, OpenFromMenuAdoptsTextNameAndPassword)
+{
+    wxString path = MakeFile("メモ.txts", "日本語\nsecond\n", "pässwörd");
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), path), ExpectOpenPassword(path, U("pässwörd")));
+    EXPECT_EQ(Now(), (State{U("日本語\nsecond\n"), path, U("pässwörd"), false}));
+    EXPECT_EQ(m_frame->GetTitle(), U("メモ.txts - クオルヴェル"));
+
+    wxString empty = MakeFile("empty-password.txts", "no password", "");
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), empty), ExpectOpenPassword(empty, ""));
+    EXPECT_EQ(Now(), (State{"no password", empty, "", false}));
+
+    wxString nothing = MakeFile("nothing.txts", "", "pw");
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), nothing), ExpectOpenPassword(nothing, "pw"));
+    EXPECT_EQ(Now(), (State{"", nothing, "pw", false}));
+}
+
+TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
+{
+    wxString path = ModifiedNamedDocument();
+    wxString other = MakeFile("other.txts", "other text", "right");
+    WriteBytes(m_dir.Path("plain.txt"), FromString("never sealed"));
+    State before = Now();
+    struct Case
+    {
+        const char* name;
+        wxString file;
+        const char* password;
+    } cases[] = {
+        {"wrong password", other, "wrong"},
+        {"not sealed", U(m_dir.Path("plain.txt")), "right"},
+    };
+    for (const Case& c : cases)
+    {
+        // Answering No to the guard discards nothing by itself.
+        wxTEST_DIALOG(Menu("mi_open"), ExpectMessage(AskText(path), Text("appname"), kQuestion, wxID_NO),
+                      ExpectFile(Text("open"), c.file), ExpectOpenPassword(c.file, c.password),
+                      ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+        EXPECT_EQ(Now(), before) << c.name;
+        Pump(50);  // nothing else may come up afterwards, a log window included
+    }
+}
+
+TEST_F(DocumentTest, CancelledOpenPromptReturnsToTheFileDialog)
+{
+    wxString a = MakeFile("a.txts", "A", "pw"), b = MakeFile("b.txts", "B", "pw");
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), a), ExpectOpenPassword(a, "", wxID_CANCEL),
+                  ExpectFile(Text("open"), b), ExpectOpenPassword(b, "pw"));
+    EXPECT_EQ(Now(), (State{"B", b, "pw", false}));
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), a), ExpectOpenPassword(a, "", wxID_CANCEL),
+                  ExpectFile(Text("open"), "", wxID_CANCEL));
+    EXPECT_EQ(Now(), (State{"B", b, "pw", false}));
+}
+
+TEST_F(DocumentTest, DropOpensTheFirstPathOnly)
+{
+    wxString a = MakeFile("a.txts", "A", "pw"), b = MakeFile("b.txts", "B", "pw");
+    wxTEST_DIALOG(Drop({a, b}), ExpectOpenPassword(a, "pw"));
+    EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
+    Drop({});
+    EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
+    wxTEST_DIALOG(Drop({b}), ExpectOpenPassword(b, "", wxID_CANCEL));
+    EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
+}
+
+TEST_F(DocumentTest, EveryEditorTakesDroppedFiles)
+{
+    EXPECT_NE(m_frame->m_text->GetDropTarget(), nullptr);
+    m_frame->SetWrap(false);
+    EXPECT_NE(m_frame->m_text->GetDropTarget(), nullptr);
+    m_frame->SetWrap(true);
+    EXPECT_NE(m_frame->m_text->GetDropTarget(), nullptr);
+}
+
+TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
+{
+    wxString good = MakeFile("good.txts", "from the command line", "pw");
+    wxString other = MakeFile("other.txts", "other", "pw");
+    WriteBytes(m_dir.Path("plain.txt"), FromString("never sealed"));
+    auto args = [](std::initializer_list<wxString> list) {
+        wxArrayString a;
+        a.push_back("quorvelle");
+        for (const wxString& s : list)
+            a.push_back(s);
+        return a;
+    };
+    const State untitled{"", "", "", false};
+
+    MyApp::OpenFromCommandLine(m_frame, args({}));
+    MyApp::OpenFromCommandLine(m_frame, args({U(m_dir.path())}));
+    MyApp::OpenFromCommandLine(m_frame, args({U(m_dir.Path("missing.txts"))}));
+    MyApp::OpenFromCommandLine(m_frame, args({""}));
+    EXPECT_EQ(Now(), untitled);
+
+    wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({U(m_dir.Path("plain.txt")), good})),
+                  ExpectOpenPassword(U(m_dir.Path("plain.txt")), "pw"),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good})), ExpectOpenPassword(good, "wrong"),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good})), ExpectOpenPassword(good, "", wxID_CANCEL));
+    EXPECT_EQ(Now(), untitled);
+
+    wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good, other})), ExpectOpenPassword(good, "pw"));
+    EXPECT_EQ(Now(), (State{"from the command line", good, "pw", false}));
+}
