@@ -5,6 +5,8 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 AppRes* LoadCatalogue(wxXmlResource& res)
@@ -51,8 +53,17 @@ void MyApp::OpenFromCommandLine(MyFrame* frame, const wxArrayString& args)
 {
     if (args.size() < 2)
         return;
-    if (wxFileExists(args[1]))
-        frame->OpenDocument(args[1]);
+    if (!wxFileExists(args[1]))
+        return;
+    // The prompt goes over the main window, so the window manager must have placed the frame first; it
+    // hands the frame the focus when it is done. Without a window manager that may never come.
+    wxStopWatch waited;
+    while (!frame->IsActive() && waited.Time() < 2000)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    frame->OpenDocument(args[1]);
 }
 
 int MyApp::OnExit()

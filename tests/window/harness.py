@@ -31,18 +31,20 @@ def is_viewable(win):
     return "IsViewable" in run("xwininfo", "-id", win, check=False).stdout
 
 
-def program_windows():
+def program_windows(cls="quorvelle"):
     """The program's mapped windows: its frame and dialogs all carry its class. xdotool's own name matching
     and --onlyvisible miss Japanese titles here, so titles and map state are compared in Python."""
-    out = run("xdotool", "search", "--class", "quorvelle", check=False).stdout.split()
+    out = run("xdotool", "search", "--class", cls, check=False).stdout.split()
     return [w for w in out if w and is_viewable(w)]
 
 
-def find_window(title):
-    for w in program_windows():
-        if window_name(w) == title:
-            return w
-    return None
+def windows_titled(title, cls="quorvelle"):
+    return [w for w in program_windows(cls) if window_name(w) == title]
+
+
+def find_window(title, cls="quorvelle"):
+    found = windows_titled(title, cls)
+    return found[0] if found else None
 
 
 def window_name(win):
@@ -74,9 +76,14 @@ class Program:
         self.log = open(os.path.join(self.home, "output.log"), "w+")
         self.proc = subprocess.Popen([BIN] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
-    def window(self, title=TITLE_UNTITLED, timeout=20.0):
-        """The id of the program's visible window with exactly this title."""
-        return wait_until(lambda: find_window(title), timeout, "window " + title)
+    def window(self, title=TITLE_UNTITLED, timeout=20.0, besides=()):
+        """The id of the program's visible window with exactly this title (other than those in besides)."""
+        def found():
+            return next((w for w in windows_titled(title) if w not in besides), None)
+        return wait_until(found, timeout, "window " + title)
+
+    def gone(self, win, timeout=10.0):
+        wait_until(lambda: not is_viewable(win), timeout, "window %s to close" % win)
 
     def activate(self, win):
         """Brings win to the front with the keyboard focus, asking again while the window manager is busy."""
@@ -104,6 +111,11 @@ class Program:
             if line:
                 run("xdotool", "type", "--delay", "40", line)
         time.sleep(0.2)
+
+    def output(self):
+        self.log.flush()
+        with open(self.log.name, errors="replace") as f:
+            return f.read()
 
     def wait_exit(self, timeout=15.0):
         try:

@@ -30,7 +30,10 @@ class Startup(WindowTest):
         after = wait_until(lambda: screenshot("startup-typed", win), 5, "screenshot")
         self.assertTrue(region_differs(before, after, "%dx%d+0+40" % (w, h - 60)), "typed text did not appear")
 
+        # The typed text is unsaved: closing asks first, and No ends the program.
         p.key("alt+F4", win=win)
+        ask = p.window("クオルヴェル")
+        p.key("alt+n", win=ask)
         self.assertEqual(p.wait_exit(), 0)
 
 

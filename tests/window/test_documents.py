@@ -1,0 +1,149 @@
+"""The open-edit-save cycle in a real window, driven as a person would, checked with the openssl CLI."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (TITLE_UNTITLED, WindowTest, find_window, geometry, is_viewable, openssl_dec,  # noqa: E402
+                     openssl_enc, run, screenshot, wait_until, windows_titled)
+
+SAVE_AS = "名前を付けて保存"
+APP = "クオルヴェル"
+
+
+class Documents(WindowTest):
+    def setUp(self):
+        super().setUp()
+        self.dir = tempfile.mkdtemp(prefix="quorvelle-docs-")
+
+    def sealed_by_cli(self, name, text, password):
+        path = os.path.join(self.dir, name)
+        openssl_enc(text.encode("utf-8"), path, password)
+        return path
+
+    def answer_open_prompt(self, p, password):
+        prompt = p.window("開く")
+        p.type(password, win=prompt)
+        p.key("Return")
+        return prompt
+
+    def test_typed_text_saved_under_a_password_opens_with_the_cli(self):
+        p = self.start()
+        win = p.window()
+        text = "秘密のメモ、一行目\nsecond line: ASCII & symbols <>\n\n最後の行"
+        p.type(text, win=win)
+        p.key("ctrl+s", win=win)
+
+        path = os.path.join(self.dir, "メモ.txts")
+        chooser = p.window(SAVE_AS)
+        # The name field has the focus; a whole path typed there is taken as it stands.
+        p.key("ctrl+a", win=chooser)
+        p.type(path)
+        p.key("Return")
+
+        prompt = p.window("保存")
+        screenshot("save-prompt", prompt)
+        p.type("pässwörd 秘密", win=prompt)
+        p.key("Tab")
+        p.type("pässwörd 秘密")
+        p.key("Return")
+
+        p.window("メモ.txts - " + APP)
+        self.assertEqual(openssl_dec(path, "pässwörd 秘密"), text.encode("utf-8"))
+        self.assertIsNone(openssl_dec(path, "wrong"))
+
+    def test_file_from_the_command_line_opens_edits_and_saves(self):
+        path = self.sealed_by_cli("note.txts", "first line\n二行目\n", "pw")
+        p = self.start(path)
+        prompt = p.window("開く")
+        main = find_window(TITLE_UNTITLED)
+        self.assertIsNotNone(main, "the main window is visible before the prompt")
+        # The prompt sits over the main window.
+        mx, my, mw, mh = geometry(main)
+        px, py, pw_, ph = geometry(prompt)
+        cx, cy = px + pw_ // 2, py + ph // 2
+        self.assertTrue(mx <= cx <= mx + mw and my <= cy <= my + mh,
+                        "prompt centre %s outside the main window %s" % ((cx, cy), (mx, my, mw, mh)))
+        screenshot("open-prompt", prompt)
+        p.type("pw", win=prompt)
+        p.key("Return")
+
+        win = p.window("note.txts - " + APP)
+        p.key("ctrl+End", win=win)
+        p.type("追記 added")
+        before = os.stat(path).st_mtime_ns
+        p.key("ctrl+s", win=win)
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+        self.assertEqual(openssl_dec(path, "pw"), "first line\n二行目\n追記 added".encode("utf-8"))
+        self.assertEqual(windows_titled("保存"), [], "a plain save asks for nothing")
+
+    def test_wrong_password_shows_one_error_and_goes_on(self):
+        path = self.sealed_by_cli("note.txts", "secret", "right")
+        p = self.start(path)
+        prompt = self.answer_open_prompt(p, "wrong")
+        error = p.window("開く", besides=(prompt,))
+        time.sleep(0.5)
+        self.assertEqual(len(windows_titled("開く")), 1, "exactly one box captioned 開く")
+        screenshot("open-error", error)
+        p.key("Return", win=error)
+        p.gone(error)
+        time.sleep(0.5)
+        self.assertEqual(windows_titled("開く"), [])
+        self.assertTrue(p.running())
+        self.assertIsNotNone(find_window(TITLE_UNTITLED))
+
+    def test_closing_with_unsaved_text_asks(self):
+        p = self.start()
+        win = p.window()
+        p.type("unsaved words", win=win)
+        p.key("alt+F4", win=win)
+        ask = p.window(APP)
+        screenshot("ask-save", ask)
+        p.key("Escape", win=ask)
+        p.gone(ask)
+        self.assertTrue(p.running())
+        self.assertTrue(is_viewable(win))
+
+        p.key("alt+F4", win=win)
+        ask = p.window(APP)
+        p.key("alt+n", win=ask)
+        self.assertEqual(p.wait_exit(), 0)
+        written = [f for _, _, files in os.walk(p.home) for f in files if f != "output.log"]
+        self.assertEqual(written, [], "nothing was written")
+
+    def test_dragging_a_file_onto_the_text_opens_it(self):
+        path = self.sealed_by_cli("dropped.txts", "dropped text\n", "pw")
+        p = self.start()
+        win = p.window()
+        source = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
+                                   path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            src = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), 15, "the drag source")
+            sx, sy, sw, sh = geometry(src)
+            mx, my, mw, mh = geometry(win)
+            p.activate(win)
+            run("xdotool", "mousemove", str(sx + sw // 2), str(sy + sh // 2))
+            time.sleep(0.3)
+            run("xdotool", "mousedown", "1")
+            # Moved in small steps, as a hand would, so that GTK sees a drag begin and travel.
+            tx, ty = mx + mw // 2, my + mh // 2
+            for i in range(1, 21):
+                run("xdotool", "mousemove", str(sx + sw // 2 + (tx - sx - sw // 2) * i // 20),
+                    str(sy + sh // 2 + (ty - sy - sh // 2) * i // 20))
+                time.sleep(0.05)
+            time.sleep(0.3)
+            run("xdotool", "mouseup", "1")
+            self.answer_open_prompt(p, "pw")
+            win = p.window("dropped.txts - " + APP)
+            screenshot("dropped", win)
+        finally:
+            source.kill()
+            source.wait()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
