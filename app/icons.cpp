@@ -13,9 +13,12 @@ struct IconName
     const char* fileStem;
 };
 
+// The numeric names 100 and 101 hold the same two icons again.
 const IconName kIcons[] = {
     {"QUORVELLE_APP", "quorvelle_app"},
     {"QUORVELLE_TXTS", "quorvelle_txts"},
+    {"100", "quorvelle_app"},
+    {"101", "quorvelle_txts"},
 };
 
 const int kSizes[] = {16, 32, 48, 256};

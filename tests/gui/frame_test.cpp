@@ -1,3 +1,4 @@
+#include "app/icons.h"
 #include "gui_support.h"
 
 #include <wx/menu.h>
@@ -214,6 +215,18 @@ TEST_F(FrameTest, EditorFillsTheClientAreaAfterResizeAndWrapSwitch)
     }
     m_frame->SetWrap(false);
     EXPECT_TRUE(WaitFor([&] { return m_frame->m_text->GetSize() == m_frame->GetClientSize(); }));
+}
+
+TEST(Icons, BothIconsComeInEverySizeUnderBothNames)
+{
+    for (const char* name : {"QUORVELLE_APP", "QUORVELLE_TXTS", "100", "101"})
+    {
+        wxIconBundle bundle = LoadIconBundle(name);
+        ASSERT_EQ(bundle.GetIconCount(), 4u) << name;
+        for (int size : {16, 32, 48, 256})
+            EXPECT_EQ(bundle.GetIconOfExactSize(wxSize(size, size)).GetWidth(), size) << name;
+    }
+    EXPECT_EQ(LoadIconBundle("NO_SUCH_ICON").GetIconCount(), 0u);
 }
 
 TEST(Startup, MissingCatalogueIsReportedOnce)

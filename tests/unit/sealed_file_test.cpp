@@ -182,6 +182,18 @@ TEST(SealedFile, WrongPasswordsThatPassThePaddingCheckFail)
     EXPECT_EQ(text.utf8_string(), std::string(plain.begin(), plain.end()));
 }
 
+TEST(SealedFile, FileBeyondTheIntegerLengthFailsWithoutReading)
+{
+    TempDir dir;
+    // Sparse: over 2 GiB long, nothing on disk.
+    std::string path = dir.Path("huge.txts");
+    { std::ofstream(path).put('S'); }
+    ASSERT_EQ(truncate(path.c_str(), (1LL << 31) + 16), 0);
+    wxString text = kPrevious;
+    EXPECT_FALSE(ReadSealedFile(W(path), text, "pw"));
+    EXPECT_EQ(text, kPrevious);
+}
+
 TEST(SealedFile, UnreadableFileFails)
 {
     TempDir dir;
