@@ -10,12 +10,21 @@
 
 #include <gtk/gtk.h>
 
+// Every expectation closes its dialog with the id it was given.
+template <class Dialog, class Self>
+class Expect : public wxExpectModalBase<Dialog, Self>
+{
+protected:
+    explicit Expect(int id) : m_id(id) {}
+    int m_id;
+};
+
 // A message box with exactly this message and caption, answered with id (wxID_OK, wxID_YES, ...).
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+class ExpectMessage : public Expect<wxMessageDialog, ExpectMessage>
 {
 public:
     ExpectMessage(const wxString& message, const wxString& caption, long style, int id)
-        : m_id(id), m_message(message), m_caption(caption), m_style(style)
+        : Expect(id), m_message(message), m_caption(caption), m_style(style)
     {
     }
 
@@ -30,17 +39,16 @@ protected:
     }
 
 private:
-    int m_id;
     wxString m_message, m_caption;
     long m_style;
 };
 
 // A file dialog with this title, given path and closed with id.
-class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>
+class ExpectFile : public Expect<wxFileDialog, ExpectFile>
 {
 public:
     ExpectFile(const wxString& title, const wxString& path, int id = wxID_OK)
-        : m_id(id), m_title(title), m_path(path)
+        : Expect(id), m_title(title), m_path(path)
     {
     }
 
@@ -67,16 +75,15 @@ protected:
     }
 
 private:
-    int m_id;
     wxString m_title, m_path;
 };
 
 // The save prompt for path, filled in with the two entries.
-class ExpectSavePassword : public wxExpectModalBase<PasswordDialog1, ExpectSavePassword>
+class ExpectSavePassword : public Expect<PasswordDialog1, ExpectSavePassword>
 {
 public:
     ExpectSavePassword(const wxString& path, const wxString& pw, const wxString& pw2, int id = wxID_OK)
-        : m_id(id), m_path(path), m_pw(pw), m_pw2(pw2)
+        : Expect(id), m_path(path), m_pw(pw), m_pw2(pw2)
     {
     }
 
@@ -92,16 +99,15 @@ protected:
     }
 
 private:
-    int m_id;
     wxString m_path, m_pw, m_pw2;
 };
 
 // The open prompt for path, filled in with pw.
-class ExpectOpenPassword : public wxExpectModalBase<PasswordDialog2, ExpectOpenPassword>
+class ExpectOpenPassword : public Expect<PasswordDialog2, ExpectOpenPassword>
 {
 public:
     ExpectOpenPassword(const wxString& path, const wxString& pw, int id = wxID_OK)
-        : m_id(id), m_path(path), m_pw(pw)
+        : Expect(id), m_path(path), m_pw(pw)
     {
     }
 
@@ -115,6 +121,5 @@ protected:
     }
 
 private:
-    int m_id;
     wxString m_path, m_pw;
 };
