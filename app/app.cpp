@@ -9,6 +9,11 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+wxString CatalogueText(const char* key)
+{
+    return wxGetApp().m_appRes->GetString(key);
+}
+
 AppRes* LoadCatalogue(wxXmlResource& res)
 {
     wxObject* obj;

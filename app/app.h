@@ -24,6 +24,9 @@ public:
     AppRes* m_appRes = nullptr;
 };
 
+// The catalogue's text under key (an empty text for a key it lacks).
+wxString CatalogueText(const char* key);
+
 // The catalogue object "appres" of res; null, with the user told once, when res has none.
 AppRes* LoadCatalogue(wxXmlResource& res);
 

@@ -29,3 +29,19 @@ password_dialog_2::password_dialog_2()
     wxID_OK = Find<wxButton>(this, "wxID_OK");
     wxID_CANCEL = Find<wxButton>(this, "wxID_CANCEL");
 }
+
+jump_dialog::jump_dialog()
+{
+    wxXmlResource::Get()->LoadObject(this, nullptr, "jump_dialog", "wxDialog");
+    text_line = Find<wxTextCtrl>(this, "text_line");
+    wxID_OK = Find<wxButton>(this, "wxID_OK");
+    wxID_CANCEL = Find<wxButton>(this, "wxID_CANCEL");
+}
+
+about_dialog::about_dialog()
+{
+    wxXmlResource::Get()->LoadObject(this, nullptr, "about_dialog", "wxDialog");
+    fmt_version = Find<wxStaticText>(this, "fmt_version");
+    static_copyright = Find<wxStaticText>(this, "static_copyright");
+    wxID_OK = Find<wxButton>(this, "wxID_OK");
+}

@@ -29,3 +29,23 @@ public:
     wxButton* wxID_OK;
     wxButton* wxID_CANCEL;
 };
+
+class jump_dialog : public wxDialog
+{
+public:
+    jump_dialog();
+
+    wxTextCtrl* text_line;
+    wxButton* wxID_OK;
+    wxButton* wxID_CANCEL;
+};
+
+class about_dialog : public wxDialog
+{
+public:
+    about_dialog();
+
+    wxStaticText* fmt_version;
+    wxStaticText* static_copyright;
+    wxButton* wxID_OK;
+};

@@ -13,14 +13,10 @@
 
 namespace
 {
-wxString Text(const char* key)
-{
-    return wxGetApp().m_appRes->GetString(key);
-}
 
 void ShowError(const char* message, const char* caption)
 {
-    wxMessageBox(Text(message), Text(caption), wxOK | wxICON_EXCLAMATION);
+    wxMessageBox(CatalogueText(message), CatalogueText(caption), wxOK | wxICON_EXCLAMATION);
 }
 }
 
@@ -28,8 +24,8 @@ bool MyFrame::AskToSave()
 {
     if (!m_text->IsModified())
         return true;
-    wxString name = m_fileName.empty() ? Text("untitled") : m_fileName;
-    int answer = wxMessageBox(wxString::Format(Text("fmt_ask_save"), name), Text("appname"),
+    wxString name = m_fileName.empty() ? CatalogueText("untitled") : m_fileName;
+    int answer = wxMessageBox(wxString::Format(CatalogueText("fmt_ask_save"), name), CatalogueText("appname"),
                               wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
     if (answer == wxYES)
         return Save();
@@ -38,8 +34,8 @@ bool MyFrame::AskToSave()
 
 void MyFrame::NewDocument()
 {
-    m_text->Clear();
-    m_text->DiscardEdits();
+    // Empty, not modified, and nothing to undo.
+    m_text->LoadUtf8(nullptr, 0);
     m_findData->SetFlags(wxFR_DOWN);
     m_findData->SetFindString(wxString());
     m_findData->SetReplaceString(wxString());
@@ -59,8 +55,11 @@ bool MyFrame::Save()
 bool MyFrame::SaveDocument(const wxString& path, const wxString& password)
 {
     wxBusyCursor busy;
-    if (!WriteSealedFile(path, m_text->GetValue(), password))
-        return false;
+    {
+        EditorText text = m_text->GetUtf8();
+        if (!WriteSealedBytes(path, text.data(), text.size(), password))
+            return false;
+    }
     m_text->DiscardEdits();
     SetDocument(path, password);
     return true;
@@ -69,8 +68,8 @@ bool MyFrame::SaveDocument(const wxString& path, const wxString& password)
 bool MyFrame::SaveAs()
 {
     wxFileName current(m_fileName);
-    wxFileDialog files(this, Text("save_as"), current.GetPath(wxPATH_GET_VOLUME), current.GetFullName(),
-                       Text("wildcard"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+    wxFileDialog files(this, CatalogueText("save_as"), current.GetPath(wxPATH_GET_VOLUME), current.GetFullName(),
+                       CatalogueText("wildcard"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                        "filedlg");
     if (files.ShowModal() != wxID_OK)
         return false;
@@ -106,7 +105,7 @@ bool MyFrame::SaveAs()
 
 void MyFrame::OpenWithDialog()
 {
-    wxFileDialog files(this, Text("open"), wxString(), wxString(), Text("wildcard"),
+    wxFileDialog files(this, CatalogueText("open"), wxString(), wxString(), CatalogueText("wildcard"),
                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     // A cancelled password prompt brings the file dialog back.
     while (files.ShowModal() == wxID_OK)
@@ -131,13 +130,12 @@ bool MyFrame::OpenDocument(const wxString& path)
 
 bool MyFrame::LoadDocument(const wxString& path, const wxString& password)
 {
-    wxString text;
     {
         wxBusyCursor busy;
-        if (!ReadSealedFile(path, text, password))
+        PlainBuffer text;
+        if (!ReadSealedBytes(path, password, text))
             return false;
-        m_text->ChangeValue(text);
-        m_text->DiscardEdits();
+        m_text->LoadUtf8(text.data(), text.size());
     }
     SetDocument(path, password);
     m_text->SetFocus();

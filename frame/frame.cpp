@@ -15,40 +15,36 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(XRCID("mi_save"), MyFrame::OnSave)
     EVT_MENU(XRCID("mi_save_as"), MyFrame::OnSaveAs)
     EVT_MENU(XRCID("mi_quit"), MyFrame::OnQuit)
+    EVT_MENU(XRCID("mi_undo"), MyFrame::OnUndo)
+    EVT_MENU(XRCID("mi_cut"), MyFrame::OnCut)
+    EVT_MENU(XRCID("mi_copy"), MyFrame::OnCopy)
+    EVT_MENU(XRCID("mi_paste"), MyFrame::OnPaste)
+    EVT_MENU(XRCID("mi_delete"), MyFrame::OnDelete)
+    EVT_MENU(XRCID("mi_find"), MyFrame::OnFind)
+    EVT_MENU(XRCID("mi_find_next"), MyFrame::OnFindNext)
+    EVT_MENU(XRCID("mi_replace"), MyFrame::OnReplace)
+    EVT_MENU(XRCID("mi_jump"), MyFrame::OnJump)
+    EVT_MENU(XRCID("mi_select_all"), MyFrame::OnSelectAll)
+    EVT_MENU(XRCID("mi_insert_date"), MyFrame::OnInsertDate)
+    EVT_UPDATE_UI(XRCID("mi_undo"), MyFrame::OnUpdateUndo)
+    EVT_UPDATE_UI(XRCID("mi_cut"), MyFrame::OnUpdateCut)
+    EVT_UPDATE_UI(XRCID("mi_copy"), MyFrame::OnUpdateCopy)
+    EVT_UPDATE_UI(XRCID("mi_paste"), MyFrame::OnUpdatePaste)
+    EVT_UPDATE_UI(XRCID("mi_delete"), MyFrame::OnUpdateDelete)
+    EVT_UPDATE_UI(XRCID("mi_find"), MyFrame::OnUpdateFind)
+    EVT_UPDATE_UI(XRCID("mi_find_next"), MyFrame::OnUpdateFind)
+    EVT_UPDATE_UI(XRCID("mi_wrap"), MyFrame::OnUpdateWrap)
+    EVT_UPDATE_UI(XRCID("mi_statusbar"), MyFrame::OnUpdateStatusBar)
+    EVT_FIND(wxID_ANY, MyFrame::OnFindDialog)
+    EVT_FIND_NEXT(wxID_ANY, MyFrame::OnFindDialog)
+    EVT_FIND_REPLACE(wxID_ANY, MyFrame::OnReplaceDialog)
+    EVT_FIND_REPLACE_ALL(wxID_ANY, MyFrame::OnReplaceAllDialog)
+    EVT_FIND_CLOSE(wxID_ANY, MyFrame::OnFindClose)
     EVT_CLOSE(MyFrame::OnClose)
     EVT_DROP_FILES(MyFrame::OnDropFiles)
+    // Keys of this platform that have no menu item: redo (Ctrl+Y, Ctrl+Shift+Z).
+    EVT_MENU(wxID_REDO, MyFrame::OnRedo)
 wxEND_EVENT_TABLE()
-
-namespace
-{
-wxString Text(const char* key)
-{
-    return wxGetApp().m_appRes->GetString(key);
-}
-
-// Files dropped on the editor open as documents: without this the text control would insert their paths as
-// text. Hands the paths to the frame as the drop event it handles for the rest of the window.
-class DocumentDropTarget : public wxFileDropTarget
-{
-public:
-    explicit DocumentDropTarget(MyFrame* frame) : m_frame(frame) {}
-
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths) override
-    {
-        wxString* files = new wxString[paths.size()];
-        for (size_t i = 0; i < paths.size(); ++i)
-            files[i] = paths[i];
-        wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
-        event.SetEventObject(m_frame);
-        // After the drop has finished: the guard and the password prompt are modal.
-        m_frame->GetEventHandler()->QueueEvent(event.Clone());
-        return true;
-    }
-
-private:
-    MyFrame* m_frame;
-};
-}
 
 MyFrame::MyFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
@@ -57,11 +53,19 @@ MyFrame::MyFrame()
     DragAcceptFiles(true);
     SetMenuBar(wxXmlResource::Get()->LoadMenuBar(nullptr, "menubar"));
     SetIcons(LoadIconBundle("QUORVELLE_APP"));
-    m_fmtDateTime = Text("fmt_datetime");
-    m_fmtStatusBar = Text("fmt_statusbar");
-    m_text = CreateEditor(wxString(), wxTE_MULTILINE | wxTE_NOHIDESEL);
+    m_fmtDateTime = CatalogueText("fmt_datetime");
+    m_fmtStatusBar = CatalogueText("fmt_statusbar");
+    // Tab is a character of the text here, not a move to another control.
+    m_text = CreateEditor(wxTE_MULTILINE | wxTE_NOHIDESEL | wxTE_PROCESS_TAB);
     m_findData = new wxFindReplaceData(wxFR_DOWN);
     SetDocument(wxString(), wxString());
+
+    wxAcceleratorEntry keys[] = {
+        wxAcceleratorEntry(wxACCEL_CTRL, 'Q', XRCID("mi_quit")),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'Y', wxID_REDO),
+        wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO),
+    };
+    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
 }
 
 MyFrame::~MyFrame()
@@ -70,12 +74,19 @@ MyFrame::~MyFrame()
     WipeString(m_password);
 }
 
-wxTextCtrl* MyFrame::CreateEditor(const wxString& text, long style)
+Editor* MyFrame::CreateEditor(long style)
 {
     // Created at the client size: GTK complains about a scrolled text view allocated at 1x1.
-    wxTextCtrl* editor =
-        new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, GetClientSize(), style, wxDefaultValidator, "text");
-    editor->SetDropTarget(new DocumentDropTarget(this));
+    Editor* editor = new Editor(this, GetClientSize(), style);
+    editor->SetFileDropHandler([this](const wxArrayString& paths) {
+        wxString* files = new wxString[paths.size()];
+        for (size_t i = 0; i < paths.size(); ++i)
+            files[i] = paths[i];
+        wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
+        event.SetEventObject(this);
+        // After the drop has finished: the guard and the password prompt are modal.
+        GetEventHandler()->QueueEvent(event.Clone());
+    });
     return editor;
 }
 
@@ -100,8 +111,8 @@ void MyFrame::SetDocument(const wxString& fileName, const wxString& password)
     }
     wxString name = wxFileName(fileName).GetFullName();
     if (name.empty())
-        name = Text("untitled");
-    SetTitle(wxString::Format(Text("fmt_frame"), name, Text("appname")));
+        name = CatalogueText("untitled");
+    SetTitle(wxString::Format(CatalogueText("fmt_frame"), name, CatalogueText("appname")));
 }
 
 void MyFrame::SetWrap(bool wrap)
@@ -111,8 +122,12 @@ void MyFrame::SetWrap(bool wrap)
     if (wrap == wraps)
         return;
 
-    wxTextCtrl* old = m_text;
-    wxTextCtrl* text = CreateEditor(old->GetValue(), style ^ wxHSCROLL);
+    Editor* old = m_text;
+    Editor* text = CreateEditor(style ^ wxHSCROLL);
+    {
+        EditorText content = old->GetUtf8();
+        text->LoadUtf8(content.data(), content.size());
+    }
     text->SetFont(old->GetFont());
     if (old->IsModified())
         text->MarkDirty();

@@ -1,8 +1,12 @@
 #pragma once
+#include "frame/editor.h"
+
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
-#include <wx/textctrl.h>
 
+// The main window. Its code lives in files by concern: frame.cpp (construction, title, wrapping), document.cpp
+// (new, open, save and the unsaved-change guard), edit.cpp (edit commands, menu state, go to line), search.cpp
+// (find and replace).
 class MyFrame : public wxFrame
 {
 public:
@@ -26,11 +30,42 @@ public:
     bool OpenDocument(const wxString& path);
     bool LoadDocument(const wxString& path, const wxString& password);
 
+    // Search (search.cpp).
+    void ShowFindDialog(bool replace);
+    bool FindNext();
+    bool FindForward(const wxString& what);
+    bool FindBackward(const wxString& what);
+    void ReplaceAll(const wxString& what, const wxString& with);
+
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnFind(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnJump(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnInsertDate(wxCommandEvent& event);
+    void OnUpdateUndo(wxUpdateUIEvent& event);
+    void OnUpdateCut(wxUpdateUIEvent& event);
+    void OnUpdateCopy(wxUpdateUIEvent& event);
+    void OnUpdatePaste(wxUpdateUIEvent& event);
+    void OnUpdateDelete(wxUpdateUIEvent& event);
+    void OnUpdateFind(wxUpdateUIEvent& event);
+    void OnUpdateWrap(wxUpdateUIEvent& event);
+    void OnUpdateStatusBar(wxUpdateUIEvent& event);
+    void OnFindDialog(wxFindDialogEvent& event);
+    void OnReplaceDialog(wxFindDialogEvent& event);
+    void OnReplaceAllDialog(wxFindDialogEvent& event);
+    void OnFindClose(wxFindDialogEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
 
@@ -38,14 +73,14 @@ public:
     wxString m_password;
     wxString m_fmtDateTime;
     wxString m_fmtStatusBar;
-    wxTextCtrl* m_text;
+    Editor* m_text;
     wxFindReplaceData* m_findData;
     wxFindReplaceDialog* m_findDialog;
     bool m_showStatusBar;
 
 private:
-    // A new editor control for the frame, with the drop target that sends dropped files to OnDropFiles.
-    wxTextCtrl* CreateEditor(const wxString& text, long style);
+    // A new editor control filling the client area, whose dropped files reach OnDropFiles.
+    Editor* CreateEditor(long style);
 
     wxDECLARE_EVENT_TABLE();
 };

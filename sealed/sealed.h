@@ -22,6 +22,28 @@ int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* p
 // The document text of unsealed bytes: true only for well-formed UTF-8 without NUL characters.
 bool DecodeText(const unsigned char* bytes, size_t size, wxString& text);
 
+// A SealedBuffer that owns its bytes: wiped and freed when it goes.
+class PlainBuffer
+{
+public:
+    PlainBuffer() = default;
+    PlainBuffer(const PlainBuffer&) = delete;
+    PlainBuffer& operator=(const PlainBuffer&) = delete;
+    ~PlainBuffer();
+
+    SealedBuffer buffer{nullptr, 0};
+    const char* data() const { return buffer.data ? reinterpret_cast<const char*>(buffer.data) : ""; }
+    size_t size() const { return static_cast<size_t>(buffer.size); }
+};
+
+// The UTF-8 text of the sealed file at path: true when it was read and unsealed into well-formed UTF-8
+// without NUL characters; plain holds the bytes only then.
+bool ReadSealedBytes(const wxString& path, const wxString& password, PlainBuffer& plain);
+
+// True when the file at path now holds the UTF-8 text sealed under password. The old file is replaced only
+// once every new byte is on disk; on failure it keeps its old content.
+bool WriteSealedBytes(const wxString& path, const char* text, size_t bytes, const wxString& password);
+
 // True when the file at path now holds text sealed under password. The old file is replaced only once every
 // new byte is on disk; on failure it keeps its old content.
 bool WriteSealedFile(const wxString& path, const wxString& text, const wxString& password);

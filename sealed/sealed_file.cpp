@@ -34,18 +34,6 @@ int DoRename(const char* from, const char* to)
     return fileOps.rename ? fileOps.rename(from, to) : rename(from, to);
 }
 
-// Frees a malloc'ed buffer after wiping it.
-struct Wiped
-{
-    SealedBuffer buffer{nullptr, 0};
-    ~Wiped()
-    {
-        if (buffer.data)
-            OPENSSL_cleanse(buffer.data, static_cast<size_t>(buffer.size));
-        free(buffer.data);
-    }
-};
-
 // UTF-8 bytes of s; the buffer is wiped when it goes out of scope.
 struct Utf8
 {
@@ -239,15 +227,21 @@ void ResetFileOps()
 }
 }
 
-bool WriteSealedFile(const wxString& path, const wxString& text, const wxString& password)
+PlainBuffer::~PlainBuffer()
 {
-    Utf8 plain(text);
+    if (buffer.data)
+        OPENSSL_cleanse(buffer.data, static_cast<size_t>(buffer.size));
+    free(buffer.data);
+}
+
+bool WriteSealedBytes(const wxString& path, const char* text, size_t bytes, const wxString& password)
+{
     Utf8 pass(password);
-    if (!plain.FitsInt() || !pass.FitsInt())
+    if (bytes > static_cast<size_t>(INT_MAX) || !pass.FitsInt())
         return false;
-    Wiped out;
-    if (Seal(plain.data(), static_cast<int>(plain.length), pass.data(), static_cast<int>(pass.length),
-             &out.buffer) != 0)
+    PlainBuffer out;
+    if (Seal(reinterpret_cast<const unsigned char*>(text), static_cast<int>(bytes), pass.data(),
+             static_cast<int>(pass.length), &out.buffer) != 0)
         return false;
     wxCharBuffer name = path.fn_str();
     if (!name.data() || name.length() == 0)
@@ -256,7 +250,13 @@ bool WriteSealedFile(const wxString& path, const wxString& text, const wxString&
                        static_cast<size_t>(out.buffer.size));
 }
 
-bool ReadSealedFile(const wxString& path, wxString& text, const wxString& password)
+bool WriteSealedFile(const wxString& path, const wxString& text, const wxString& password)
+{
+    Utf8 plain(text);
+    return WriteSealedBytes(path, plain.bytes.data(), plain.length, password);
+}
+
+bool ReadSealedBytes(const wxString& path, const wxString& password, PlainBuffer& plain)
 {
     Utf8 pass(password);
     if (!pass.FitsInt())
@@ -268,11 +268,22 @@ bool ReadSealedFile(const wxString& path, wxString& text, const wxString& passwo
     if (!ReadWhole(std::string(name.data(), name.length()), bytes))
         return false;
 
-    Wiped out;
+    PlainBuffer out;
     if (Unseal(bytes.data(), static_cast<int>(bytes.size()), pass.data(), static_cast<int>(pass.length),
                &out.buffer) != 0)
         return false;
-    return DecodeText(out.buffer.data, static_cast<size_t>(out.buffer.size), text);
+    if (out.buffer.size > 0 && !IsDocumentText(out.buffer.data, static_cast<size_t>(out.buffer.size)))
+        return false;
+    std::swap(plain.buffer, out.buffer);
+    return true;
+}
+
+bool ReadSealedFile(const wxString& path, wxString& text, const wxString& password)
+{
+    PlainBuffer plain;
+    if (!ReadSealedBytes(path, password, plain))
+        return false;
+    return DecodeText(plain.buffer.data, plain.size(), text);
 }
 
 bool DecodeText(const unsigned char* bytes, size_t size, wxString& text)

@@ -1,5 +1,6 @@
 #pragma once
 // Answers for the modal dialogs of the document flows, for use inside wxTEST_DIALOG.
+#include "dialogs/jump_dialog.h"
 #include "dialogs/password_dialogs.h"
 #include "gui_support.h"
 
@@ -122,4 +123,27 @@ protected:
 
 private:
     wxString m_path, m_pw;
+};
+
+// The go-to-line dialog: it offers prefill, sits at the top-left corner of the editor at, and gets input.
+class ExpectJump : public Expect<JumpDialog, ExpectJump>
+{
+public:
+    ExpectJump(const wxString& prefill, const wxString& input, wxWindow* at, int id = wxID_OK)
+        : Expect(id), m_prefill(prefill), m_input(input), m_at(at)
+    {
+    }
+
+protected:
+    int OnInvoked(JumpDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->text_line->GetValue(), m_prefill);
+        EXPECT_EQ(dlg->GetPosition(), m_at->GetScreenPosition());
+        dlg->text_line->SetValue(m_input);
+        return m_id;
+    }
+
+private:
+    wxString m_prefill, m_input;
+    wxWindow* m_at;
 };

@@ -8,24 +8,12 @@
 
 namespace
 {
-wxString U(const std::string& s)
-{
-    return wxString::FromUTF8(s.c_str());
-}
-
 const long kError = wxOK | wxICON_EXCLAMATION;
 const long kQuestion = wxYES_NO | wxCANCEL | wxICON_EXCLAMATION;
 
 class DocumentTest : public FrameTest
 {
 protected:
-    void Menu(const char* item)
-    {
-        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(item));
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
-    }
-
     void Drop(std::vector<wxString> paths)
     {
         wxString* files = new wxString[paths.size()];
@@ -352,15 +340,6 @@ TEST_F(DocumentTest, DropOpensTheFirstPathOnly)
     EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
     wxTEST_DIALOG(Drop({b}), ExpectOpenPassword(b, "", wxID_CANCEL));
     EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
-}
-
-TEST_F(DocumentTest, EveryEditorTakesDroppedFiles)
-{
-    EXPECT_NE(m_frame->m_text->GetDropTarget(), nullptr);
-    m_frame->SetWrap(false);
-    EXPECT_NE(m_frame->m_text->GetDropTarget(), nullptr);
-    m_frame->SetWrap(true);
-    EXPECT_NE(m_frame->m_text->GetDropTarget(), nullptr);
 }
 
 TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)

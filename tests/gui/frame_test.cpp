@@ -1,17 +1,11 @@
 #include "app/icons.h"
 #include "gui_support.h"
 
+#include <set>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
-namespace
-{
-wxString U(const char* s)
-{
-    return wxString::FromUTF8(s);
-}
-}
 
 TEST_F(FrameTest, StartsUntitledEmptyWrappingWithoutStatusBar)
 {
@@ -59,18 +53,18 @@ TEST_F(FrameTest, MenuBarIsTheResourcesWithLabelsAndAccelerators)
         {"編集(&E)",
          {{"mi_undo", "元に戻す(&U)\tCtrl+Z", false},
           {nullptr, "", false},
-          {"mi_cut", "切り取り(&U)\tCtrl+X", false},
-          {"mi_copy", "コピー(&U)\tCtrl+C", false},
-          {"mi_paste", "貼り付け(&U)\tCtrl+V", false},
-          {"mi_delete", "削除(&U)", false},
+          {"mi_cut", "切り取り(&T)\tCtrl+X", false},
+          {"mi_copy", "コピー(&C)\tCtrl+C", false},
+          {"mi_paste", "貼り付け(&P)\tCtrl+V", false},
+          {"mi_delete", "削除(&L)", false},
           {nullptr, "", false},
           {"mi_find", "検索(&F)...\tCtrl+F", false},
           {"mi_find_next", "次を検索(&N)\tF3", false},
           {"mi_replace", "置換(&R)...\tCtrl+H", false},
           {"mi_jump", "行へ移動(&G)...\tCtrl+G", false},
           {nullptr, "", false},
-          {"mi_select_all", "すべて選択(&G)\tCtrl+A", false},
-          {"mi_insert_date", "日付と時刻(&G)\tF5", false}}},
+          {"mi_select_all", "すべて選択(&A)\tCtrl+A", false},
+          {"mi_insert_date", "日付と時刻(&D)\tF5", false}}},
         {"書式(&O)", {{"mi_wrap", "右端で折り返す(&W)", true}, {"mi_font", "フォント(&F)...", false}}},
         {"表示(&V)", {{"mi_statusbar", "ステータスバー(&S)", true}}},
         {"ヘルプ(&H)", {{"mi_about", "バージョン情報(&A)", false}}},
@@ -81,6 +75,8 @@ TEST_F(FrameTest, MenuBarIsTheResourcesWithLabelsAndAccelerators)
     ASSERT_EQ(bar->GetMenuCount(), 5u);
     for (size_t m = 0; m < 5; ++m)
     {
+        // Every item of a menu has a letter of its own, so Alt+letter chooses it.
+        std::set<wxChar> letters;
         EXPECT_EQ(bar->GetMenuLabel(m), U(menus[m].label));
         const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
         ASSERT_EQ(items.size(), menus[m].items.size()) << menus[m].label;
@@ -97,6 +93,10 @@ TEST_F(FrameTest, MenuBarIsTheResourcesWithLabelsAndAccelerators)
             EXPECT_EQ(item->GetItemLabel(), U(want.label)) << want.name;
             EXPECT_EQ(item->IsCheckable(), want.checkable) << want.name;
             EXPECT_TRUE(item->IsEnabled()) << want.name;
+            wxString label = item->GetItemLabel();
+            int amp = label.Find('&');
+            ASSERT_NE(amp, wxNOT_FOUND) << want.name;
+            EXPECT_TRUE(letters.insert(label[amp + 1]).second) << want.name;
         }
     }
 

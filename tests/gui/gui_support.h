@@ -4,24 +4,68 @@
 #include "frame/frame.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 // Runs the event loop until cond holds or the time is up; true when it held.
 inline bool WaitFor(const std::function<bool()>& cond, int ms = 3000)
 {
     for (int waited = 0; waited < ms; waited += 10)
     {
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
+        // Yield, not Dispatch: the latter leaves input from the display waiting.
+        wxYield();
         wxTheApp->ProcessPendingEvents();
         if (cond())
             return true;
         wxMilliSleep(10);
     }
     return cond();
+}
+
+// Whether the display sends key presses to this top-level window. (The toolkit's own idea of the active window
+// lags behind, or misses a focus change altogether, under this window manager.)
+inline bool HasKeyboard(wxWindow* tlw)
+{
+    GdkWindow* own = gtk_widget_get_window(tlw->GetHandle());
+    if (!own)
+        return false;
+    Display* display = GDK_WINDOW_XDISPLAY(own);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may rest on a window inside ours (the input method's, for one).
+    for (Window w = focus; w != 0 && w != PointerRoot;)
+    {
+        if (w == GDK_WINDOW_XID(own))
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent == root ? 0 : parent;
+    }
+    return false;
+}
+
+// Handles events until none has come for a while: what was sent to the display has then been handled.
+inline void Settle()
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        wxYield();
+        wxMilliSleep(5);
+    }
 }
 
 inline void Pump(int ms = 100)
@@ -31,7 +75,12 @@ inline void Pump(int ms = 100)
 
 inline wxString Text(const char* key)
 {
-    return wxGetApp().m_appRes->GetString(key);
+    return CatalogueText(key);
+}
+
+inline wxString U(const std::string& s)
+{
+    return wxString::FromUTF8(s.c_str());
 }
 
 // A fresh, shown main window per test.
@@ -44,6 +93,62 @@ protected:
         m_frame->Show(true);
         Pump(50);
     }
+    // A menu command, as choosing the item sends it.
+    void Menu(const char* item)
+    {
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(item));
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    struct ItemState
+    {
+        bool enabled, checked;
+        bool operator==(const ItemState& o) const { return enabled == o.enabled && checked == o.checked; }
+    };
+    // What the update rules say of a menu item now (an item without a rule stays enabled and unchecked).
+    ItemState State(const char* item)
+    {
+        wxUpdateUIEvent event(wxXmlResource::GetXRCID(item));
+        event.SetEventObject(m_frame);
+        event.Enable(true);
+        event.Check(false);
+        m_frame->ProcessWindowEvent(event);
+        return {event.GetEnabled(), event.GetChecked()};
+    }
+
+    // Gives the editor the keyboard focus, as a person's click would, and waits until the display sends keys to
+    // it. The window manager is asked again while it is busy.
+    void FocusEditor()
+    {
+        int tries = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                if (HasKeyboard(m_frame) && wxWindow::FindFocus() == m_frame->m_text)
+                    return true;
+                if (tries++ % 30 == 0)
+                {
+                    m_frame->Raise();
+                    m_frame->m_text->SetFocus();
+                }
+                return false;
+            },
+            10000));
+    }
+    // Keys as a person presses them, into the editor; returns once they have been handled.
+    void Type(const char* text)
+    {
+        FocusEditor();
+        Simulator().Text(text);
+        Settle();
+    }
+    void Key(int key, int modifiers = wxMOD_NONE)
+    {
+        FocusEditor();
+        Simulator().Char(key, modifiers);
+        Settle();
+    }
+
     void TearDown() override
     {
         // A frame that closed is already on its way out; the toolkit deletes it when idle.
@@ -54,5 +159,14 @@ protected:
         Pump(20);
     }
 
+    // One for the whole test: each opens a connection of its own to the display.
+    wxUIActionSimulator& Simulator()
+    {
+        if (!m_simulator)
+            m_simulator = std::make_unique<wxUIActionSimulator>();
+        return *m_simulator;
+    }
+
     MyFrame* m_frame = nullptr;
+    std::unique_ptr<wxUIActionSimulator> m_simulator;
 };

@@ -1,13 +1,6 @@
 #include "dialogs/password_dialogs.h"
 #include "gui_support.h"
 
-namespace
-{
-wxString U(const char* s)
-{
-    return wxString::FromUTF8(s);
-}
-}
 
 TEST(PasswordDialogs, LabelsNameTheFileAndFieldsAreMasked)
 {

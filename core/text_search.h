@@ -1,0 +1,45 @@
+#pragma once
+// Finding a string in UTF-8 text the way the editor searches: a match lies within one line (lines end at LF,
+// CR, CR LF or U+2029, as in the text control), case is ignored by lowering both sides one character at a time
+// whatever the locale, and every index counts characters.
+
+#include "core/secret.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using SecretChars = std::vector<char32_t, WipingAllocator<char32_t>>;
+
+class TextPattern
+{
+public:
+    TextPattern(const char* utf8, size_t bytes, bool matchCase);
+
+    // False for an empty pattern and for one holding a line break: neither can match inside a line.
+    bool CanMatch() const { return m_canMatch; }
+    long Chars() const { return m_chars; }
+
+    // The character index in text of the first occurrence, or -1.
+    long FindFirst(const char* text, size_t bytes) const;
+    // The character index of the last occurrence, overlapping ones included, or -1.
+    long FindLast(const char* text, size_t bytes) const;
+
+private:
+    SecretBytes m_bytes;
+    SecretChars m_folded;
+    long m_chars = 0;
+    bool m_matchCase;
+    bool m_canMatch = false;
+};
+
+// The characters of UTF-8 text, each lowered as the search compares them.
+void FoldText(const char* utf8, size_t bytes, SecretChars& out);
+
+// The number of characters in the first bytes of UTF-8 text.
+long CountChars(const char* utf8, size_t bytes);
+
+// Replaces every occurrence of what in text by with, left to right, each search resuming behind the inserted
+// text, with case compared exactly. The number of replacements; out holds the result only when it is not 0.
+size_t ReplaceEvery(const char* text, size_t bytes, const std::string& what, const std::string& with,
+                    SecretBytes& out);

@@ -1,0 +1,333 @@
+#include "frame/editor.h"
+#include "core/text_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtk/gtk.h>
+#include <openssl/crypto.h>
+
+namespace
+{
+double Now()
+{
+    return static_cast<double>(g_get_monotonic_time()) / 1e6;
+}
+
+// The clipboard says when its owner changes; only then is it asked whether it holds text. Asking it on every
+// menu update would send a request each time.
+struct ClipboardWatch
+{
+    bool hasText = false;
+
+    static ClipboardWatch& Get()
+    {
+        static ClipboardWatch* watch = [] {
+            auto* w = new ClipboardWatch;
+            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+            g_signal_connect(clipboard, "owner-change", G_CALLBACK(OwnerChanged), w);
+            Ask(clipboard, w);
+            return w;
+        }();
+        return *watch;
+    }
+
+    static void Ask(GtkClipboard* clipboard, ClipboardWatch* w)
+    {
+        gtk_clipboard_request_targets(clipboard, Answered, w);
+    }
+    static void OwnerChanged(GtkClipboard* clipboard, GdkEvent*, gpointer w)
+    {
+        Ask(clipboard, static_cast<ClipboardWatch*>(w));
+    }
+    static void Answered(GtkClipboard*, GdkAtom* atoms, gint count, gpointer w)
+    {
+        static_cast<ClipboardWatch*>(w)->hasText = count > 0 && gtk_targets_include_text(atoms, count);
+    }
+};
+
+wxString PathFromUri(const char* uri)
+{
+    gchar* name = g_filename_from_uri(uri, nullptr, nullptr);
+    if (!name)
+        return wxString();
+    wxString path = wxString::FromUTF8(name);
+    if (path.empty())
+        path = wxString(name, *wxConvFileName);
+    g_free(name);
+    return path;
+}
+}
+
+EditorText::~EditorText()
+{
+    if (m_text)
+    {
+        OPENSSL_cleanse(m_text, m_bytes);
+        g_free(m_text);
+    }
+}
+
+// The handlers of the view's and the buffer's signals.
+struct EditorSignals
+{
+    static void Inserted(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint bytes, Editor* e)
+    {
+        if (!e->m_recording)
+            return;
+        long chars = g_utf8_strlen(text, bytes);
+        long pos = gtk_text_iter_get_offset(end) - chars;
+        e->m_history.Inserted(pos, text, static_cast<size_t>(bytes), chars, pos, Now());
+    }
+
+    static void Deleting(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end, Editor* e)
+    {
+        if (!e->m_recording)
+            return;
+        long from = gtk_text_iter_get_offset(start), to = gtk_text_iter_get_offset(end);
+        gchar* text = gtk_text_buffer_get_text(buffer, start, end, TRUE);
+        size_t bytes = strlen(text);
+        EditorText owned(text, bytes);
+        e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
+    }
+
+    static void BeginAction(GtkTextBuffer*, Editor* e) { e->m_history.Begin(false); }
+    static void EndAction(GtkTextBuffer*, Editor* e) { e->m_history.End(); }
+
+    static void MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, Editor* e)
+    {
+        if (e->m_recording && mark == gtk_text_buffer_get_insert(buffer))
+            e->m_history.Break();
+    }
+
+    // A selection dragged within the view is inserted at the drop and deleted at its source: one step.
+    static void DragBegin(GtkWidget*, GdkDragContext*, Editor* e)
+    {
+        if (!e->m_dragging)
+        {
+            e->m_dragging = true;
+            e->m_history.Begin(true);
+        }
+    }
+    static void DragEnd(GtkWidget*, GdkDragContext*, Editor* e)
+    {
+        if (e->m_dragging)
+        {
+            e->m_dragging = false;
+            e->m_history.End();
+        }
+    }
+
+    static void DataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                             guint time, Editor* e)
+    {
+        if (gtk_selection_data_get_target(data) != gdk_atom_intern_static_string("text/uri-list"))
+            return;
+        wxArrayString paths;
+        if (gchar** uris = gtk_selection_data_get_uris(data))
+        {
+            for (gchar** uri = uris; *uri; ++uri)
+            {
+                wxString path = PathFromUri(*uri);
+                if (!path.empty())
+                    paths.push_back(path);
+            }
+            g_strfreev(uris);
+        }
+        gtk_drag_finish(context, !paths.empty(), FALSE, time);
+        g_signal_stop_emission_by_name(view, "drag-data-received");
+        if (!paths.empty() && e->m_dropFiles)
+            e->m_dropFiles(paths);
+    }
+};
+
+Editor::Editor(wxWindow* parent, const wxSize& size, long style)
+    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, size, style, wxDefaultValidator, "text")
+{
+    GtkTextBuffer* buffer = Buffer();
+    g_signal_connect_after(buffer, "insert-text", G_CALLBACK(EditorSignals::Inserted), this);
+    g_signal_connect(buffer, "delete-range", G_CALLBACK(EditorSignals::Deleting), this);
+    g_signal_connect(buffer, "begin-user-action", G_CALLBACK(EditorSignals::BeginAction), this);
+    g_signal_connect(buffer, "end-user-action", G_CALLBACK(EditorSignals::EndAction), this);
+    g_signal_connect(buffer, "mark-set", G_CALLBACK(EditorSignals::MarkSet), this);
+
+    GtkWidget* view = GetConnectWidget();
+    g_signal_connect(view, "drag-begin", G_CALLBACK(EditorSignals::DragBegin), this);
+    g_signal_connect(view, "drag-end", G_CALLBACK(EditorSignals::DragEnd), this);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(EditorSignals::DataReceived), this);
+    // File lists first, so that a file manager's drag (which also offers the names as text) opens the file.
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_uri_targets(targets, 0);
+    if (GtkTargetList* own = gtk_drag_dest_get_target_list(view))
+    {
+        gint count = 0;
+        GtkTargetEntry* table = gtk_target_table_new_from_list(own, &count);
+        gtk_target_list_add_table(targets, table, static_cast<guint>(count));
+        gtk_target_table_free(table, count);
+    }
+    gtk_drag_dest_set_target_list(view, targets);
+    gtk_target_list_unref(targets);
+
+    ClipboardWatch::Get();
+}
+
+Editor::~Editor()
+{
+    g_signal_handlers_disconnect_by_data(Buffer(), this);
+    g_signal_handlers_disconnect_by_data(GetConnectWidget(), this);
+}
+
+GtkTextBuffer* Editor::Buffer() const
+{
+    return gtk_text_view_get_buffer(GTK_TEXT_VIEW(const_cast<Editor*>(this)->GetConnectWidget()));
+}
+
+long Editor::Caret() const
+{
+    GtkTextBuffer* buffer = Buffer();
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    return gtk_text_iter_get_offset(&caret);
+}
+
+EditorText Editor::GetUtf8(long from, long to) const
+{
+    GtkTextBuffer* buffer = Buffer();
+    GtkTextIter start, end;
+    gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<gint>(from));
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(to));
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    return EditorText(text, strlen(text));
+}
+
+void Editor::LoadUtf8(const char* text, size_t bytes)
+{
+    m_recording = false;
+    {
+        EventsSuppressor quiet(this);
+        gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
+    }
+    m_recording = true;
+    m_history.Clear();
+    SetInsertionPoint(0);
+    DiscardEdits();
+}
+
+void Editor::ReplaceWholeUtf8(const char* text, size_t bytes)
+{
+    Step step(this);
+    EventsSuppressor quiet(this);
+    gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
+}
+
+void Editor::Apply(const UndoStep& step, bool undo)
+{
+    GtkTextBuffer* buffer = Buffer();
+    const std::vector<UndoEdit>& edits = step.Edits();
+    m_recording = false;
+    for (size_t k = 0; k < edits.size(); ++k)
+    {
+        const UndoEdit& edit = edits[undo ? edits.size() - 1 - k : k];
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_offset(buffer, &at, static_cast<gint>(edit.pos));
+        if (edit.insert != undo)
+        {
+            gtk_text_buffer_insert(buffer, &at, step.Text(edit), static_cast<gint>(edit.bytes));
+        }
+        else
+        {
+            GtkTextIter end;
+            gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(edit.pos + edit.chars));
+            gtk_text_buffer_delete(buffer, &at, &end);
+        }
+    }
+    m_recording = true;
+    SetInsertionPoint(undo ? step.CaretBefore() : step.CaretAfter());
+}
+
+void Editor::Undo()
+{
+    if (const UndoStep* step = m_history.Undo())
+        Apply(*step, true);
+}
+
+void Editor::Redo()
+{
+    if (const UndoStep* step = m_history.Redo())
+        Apply(*step, false);
+}
+
+bool Editor::CanUndo() const
+{
+    return m_history.CanUndo();
+}
+
+bool Editor::CanRedo() const
+{
+    return m_history.CanRedo();
+}
+
+bool Editor::CanPaste() const
+{
+    return IsEditable() && ClipboardWatch::Get().hasText;
+}
+
+long Editor::Find(const TextPattern& pattern, long from, bool forward) const
+{
+    if (!pattern.CanMatch())
+        return -1;
+    // The text is read in pieces that overlap by one character less than the pattern, so that a match across
+    // the seam is found in the next piece and no piece is ever the whole of a large text.
+    const long overlap = pattern.Chars() - 1;
+    const long piece = std::max<long>(1 << 18, 2 * pattern.Chars());
+    const long last = GetLastPosition();
+    if (forward)
+    {
+        for (long start = from; start < last;)
+        {
+            long end = std::min(last, start + piece);
+            EditorText text = GetUtf8(start, end);
+            long hit = pattern.FindFirst(text.data(), text.size());
+            if (hit >= 0)
+                return start + hit;
+            if (end == last)
+                break;
+            start = end - overlap;
+        }
+        return -1;
+    }
+    for (long end = std::min(from, last); end > 0;)
+    {
+        long start = std::max<long>(0, end - piece);
+        EditorText text = GetUtf8(start, end);
+        long hit = pattern.FindLast(text.data(), text.size());
+        if (hit >= 0)
+            return start + hit;
+        if (start == 0)
+            break;
+        end = start + overlap;
+    }
+    return -1;
+}
+
+wxString Editor::GetRange(long from, long to) const
+{
+    if (from >= to)
+        return wxString();
+    EditorText text = GetUtf8(from, to);
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+void Editor::SetSelection(long from, long to)
+{
+    if (from == -1 && to == -1)
+    {
+        from = 0;
+        to = GetLastPosition();
+    }
+    wxTextCtrl::SetSelection(from, to);
+}
+
+bool Editor::SetFont(const wxFont& font)
+{
+    return wxControl::SetFont(font);
+}

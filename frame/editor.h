@@ -1,0 +1,95 @@
+#pragma once
+// The editor control: the toolkit's multi-line text control with what this platform's control lacks. GTK's
+// text view keeps no undo history, so this one records every change of its buffer in an UndoHistory; its text
+// goes in and out as UTF-8, the form the view holds, without a whole-document wide string; files dropped on it
+// open as documents while dragged text is inserted as the view itself does it.
+
+#include "core/secret.h"
+#include "core/undo_history.h"
+
+#include <functional>
+#include <wx/textctrl.h>
+
+typedef struct _GtkTextBuffer GtkTextBuffer;
+
+// UTF-8 text that the view handed out; wiped when it is freed.
+class EditorText
+{
+public:
+    EditorText() = default;
+    EditorText(char* text, size_t bytes) : m_text(text), m_bytes(bytes) {}
+    EditorText(EditorText&& other) noexcept : m_text(other.m_text), m_bytes(other.m_bytes) { other.m_text = nullptr; }
+    EditorText& operator=(EditorText&&) = delete;
+    ~EditorText();
+
+    const char* data() const { return m_text ? m_text : ""; }
+    size_t size() const { return m_bytes; }
+
+private:
+    char* m_text = nullptr;
+    size_t m_bytes = 0;
+};
+
+class Editor : public wxTextCtrl
+{
+public:
+    Editor(wxWindow* parent, const wxSize& size, long style);
+    ~Editor() override;
+
+    // The text between two positions (the whole text by default), as UTF-8.
+    EditorText GetUtf8(long from = 0, long to = -1) const;
+    // Replaces the whole text as a document that was just opened: no change event, not modified, the caret at
+    // the start, and an empty history.
+    void LoadUtf8(const char* text, size_t bytes);
+    // Replaces the whole text as one undoable change, like the toolkit's ChangeValue without a change event.
+    void ReplaceWholeUtf8(const char* text, size_t bytes);
+
+    // Brackets a command's changes: everything in between is one undoable step.
+    class Step
+    {
+    public:
+        explicit Step(Editor* editor) : m_editor(editor) { m_editor->m_history.Begin(true); }
+        ~Step() { m_editor->m_history.End(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        Editor* m_editor;
+    };
+
+    // Where files dropped on the editor go (the paths as they came); text drops are the view's own.
+    void SetFileDropHandler(std::function<void(const wxArrayString&)> handler) { m_dropFiles = std::move(handler); }
+
+    const UndoHistory& History() const { return m_history; }
+
+    // Finds pattern from position from, toward the end (forward) or the start, without wrapping around; the
+    // position of the match, or -1. Forward, a match starts at or after from; backward, it ends at or before.
+    long Find(const class TextPattern& pattern, long from, bool forward) const;
+
+    // The toolkit's versions of these read the whole text as a wide string first.
+    wxString GetRange(long from, long to) const override;
+    void SetSelection(long from, long to) override;
+    // The font of the whole view. (The toolkit's own removes and inserts the whole text again, which marks it
+    // modified and tags every later insertion.)
+    bool SetFont(const wxFont& font) override;
+
+    void Undo() override;
+    void Redo() override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    // Whether the clipboard holds text, as last announced by the clipboard, without asking it again.
+    bool CanPaste() const override;
+
+    GtkTextBuffer* Buffer() const;
+
+private:
+    friend struct EditorSignals;
+    // Applies a step of the history with recording switched off, then puts the caret at caret.
+    void Apply(const UndoStep& step, bool undo);
+    long Caret() const;
+
+    UndoHistory m_history;
+    bool m_recording = true;
+    bool m_dragging = false;
+    std::function<void(const wxArrayString&)> m_dropFiles;
+};

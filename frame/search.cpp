@@ -1,0 +1,133 @@
+// Find, find next, replace and replace all through the toolkit's modeless find dialog. The search goes one way
+// from the selection, never wraps around, and never matches across a line break.
+#include "app/app.h"
+#include "core/text_search.h"
+#include "frame/frame.h"
+
+#include <wx/msgdlg.h>
+
+namespace
+{
+TextPattern PatternOf(const wxString& what, bool matchCase)
+{
+    wxScopedCharBuffer utf8 = what.utf8_str();
+    return TextPattern(utf8.data(), utf8.length(), matchCase);
+}
+
+std::string Utf8(const wxString& s)
+{
+    wxScopedCharBuffer utf8 = s.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+}
+
+void MyFrame::OnFind(wxCommandEvent&)
+{
+    ShowFindDialog(false);
+}
+
+void MyFrame::OnFindNext(wxCommandEvent&)
+{
+    if (!m_findDialog && !m_findData->GetFindString().empty())
+        FindNext();
+    else
+        ShowFindDialog(false);
+}
+
+void MyFrame::OnReplace(wxCommandEvent&)
+{
+    ShowFindDialog(true);
+}
+
+void MyFrame::OnFindDialog(wxFindDialogEvent&)
+{
+    FindNext();
+}
+
+void MyFrame::OnReplaceDialog(wxFindDialogEvent&)
+{
+    long from = 0, to = 0;
+    m_text->GetSelection(&from, &to);
+    // Exactly the find string, whatever the match-case option: an occurrence in other letters is only passed.
+    if (m_text->GetRange(from, to) == m_findData->GetFindString() && from != to)
+    {
+        Editor::Step step(m_text);
+        m_text->Replace(from, to, m_findData->GetReplaceString());
+        m_text->MarkDirty();
+    }
+    FindNext();
+}
+
+void MyFrame::OnReplaceAllDialog(wxFindDialogEvent&)
+{
+    ReplaceAll(m_findData->GetFindString(), m_findData->GetReplaceString());
+}
+
+void MyFrame::OnFindClose(wxFindDialogEvent& event)
+{
+    m_findDialog = nullptr;
+    // The dialog only announces its closing; it goes away here.
+    if (wxDialog* dialog = event.GetDialog())
+        dialog->Destroy();
+}
+
+void MyFrame::ShowFindDialog(bool replace)
+{
+    if (m_findDialog)
+    {
+        m_findDialog->SetFocus();
+        return;
+    }
+    m_findDialog = new wxFindReplaceDialog(this, m_findData, CatalogueText(replace ? "replace" : "find"),
+                                           replace ? wxFR_REPLACEDIALOG | wxFR_NOWHOLEWORD : wxFR_NOWHOLEWORD);
+    m_findDialog->Show(true);
+}
+
+bool MyFrame::FindNext()
+{
+    const wxString& what = m_findData->GetFindString();
+    bool found = (m_findData->GetFlags() & wxFR_DOWN) ? FindForward(what) : FindBackward(what);
+    if (found)
+        return true;
+    wxMessageBox(wxString::Format(CatalogueText("fmt_not_found"), what), CatalogueText("appname"),
+                 wxOK | wxICON_INFORMATION);
+    return false;
+}
+
+bool MyFrame::FindForward(const wxString& what)
+{
+    long from = 0, to = 0;
+    m_text->GetSelection(&from, &to);
+    TextPattern pattern = PatternOf(what, (m_findData->GetFlags() & wxFR_MATCHCASE) != 0);
+    long hit = m_text->Find(pattern, std::max(from, to), true);
+    if (hit < 0)
+        return false;
+    m_text->SetSelection(hit, hit + pattern.Chars());
+    return true;
+}
+
+bool MyFrame::FindBackward(const wxString& what)
+{
+    long from = 0, to = 0;
+    m_text->GetSelection(&from, &to);
+    TextPattern pattern = PatternOf(what, (m_findData->GetFlags() & wxFR_MATCHCASE) != 0);
+    long hit = m_text->Find(pattern, std::min(from, to), false);
+    if (hit < 0)
+        return false;
+    m_text->SetSelection(hit, hit + pattern.Chars());
+    return true;
+}
+
+void MyFrame::ReplaceAll(const wxString& what, const wxString& with)
+{
+    SecretBytes result;
+    {
+        EditorText text = m_text->GetUtf8();
+        if (ReplaceEvery(text.data(), text.size(), Utf8(what), Utf8(with), result) == 0)
+            return;
+    }
+    m_text->ReplaceWholeUtf8(result.data(), result.size());
+    // Setting the whole text does not count as a change here, but replacing is one.
+    m_text->MarkDirty();
+    m_text->SetInsertionPoint(0);
+}
