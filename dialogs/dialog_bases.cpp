@@ -45,3 +45,11 @@ about_dialog::about_dialog()
     static_copyright = Find<wxStaticText>(this, "static_copyright");
     wxID_OK = Find<wxButton>(this, "wxID_OK");
 }
+
+void CentreOver(wxWindow* dialog, const wxWindow* window)
+{
+    wxPoint pos = window->GetScreenPosition();
+    wxSize size = window->GetSize();
+    wxSize own = dialog->GetSize();
+    dialog->Move(pos.x + size.x / 2 - own.x / 2, pos.y + size.y / 2 - own.y / 2);
+}

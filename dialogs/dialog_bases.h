@@ -4,6 +4,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+// Moves dialog so that it sits centred over window (halves truncated), whatever the screen.
+void CentreOver(wxWindow* dialog, const wxWindow* window);
+
 // Each class loads the resource layout of its name into itself and keeps pointers to the named controls;
 // behaviour lives in the derived dialog classes.
 

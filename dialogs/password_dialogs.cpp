@@ -41,11 +41,3 @@ wxString PasswordDialog2::GetPassword() const
 {
     return text_password->GetValue();
 }
-
-void CentreOver(wxWindow* dialog, const wxWindow* window)
-{
-    wxPoint pos = window->GetScreenPosition();
-    wxSize size = window->GetSize();
-    wxSize own = dialog->GetSize();
-    dialog->Move(pos.x + size.x / 2 - own.x / 2, pos.y + size.y / 2 - own.y / 2);
-}

@@ -17,6 +17,3 @@ public:
     explicit PasswordDialog2(const wxString& path);
     wxString GetPassword() const;
 };
-
-// Moves dialog so that it sits centred over window, whatever the screen.
-void CentreOver(wxWindow* dialog, const wxWindow* window);

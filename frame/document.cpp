@@ -40,6 +40,7 @@ void MyFrame::NewDocument()
     m_findData->SetFindString(wxString());
     m_findData->SetReplaceString(wxString());
     SetDocument(wxString(), wxString());
+    UpdateStatusLine();
 }
 
 bool MyFrame::Save()
@@ -173,6 +174,7 @@ void MyFrame::OnClose(wxCloseEvent& event)
 {
     if (AskToSave())
     {
+        SaveSettings();
         event.Skip();
         return;
     }

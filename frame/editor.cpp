@@ -324,7 +324,13 @@ void Editor::SetSelection(long from, long to)
         from = 0;
         to = GetLastPosition();
     }
-    wxTextCtrl::SetSelection(from, to);
+    // The caret goes to the end of the range and comes into view, as a found match must.
+    GtkTextBuffer* buffer = Buffer();
+    GtkTextIter start, end;
+    gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<gint>(from));
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(to));
+    gtk_text_buffer_select_range(buffer, &end, &start);
+    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(GetConnectWidget()), gtk_text_buffer_get_insert(buffer));
 }
 
 bool Editor::SetFont(const wxFont& font)

@@ -61,13 +61,17 @@ public:
     void SetFileDropHandler(std::function<void(const wxArrayString&)> handler) { m_dropFiles = std::move(handler); }
 
     const UndoHistory& History() const { return m_history; }
+    // Whether changes are recorded; benchmarks compare the editor with and without its history.
+    void SetRecording(bool on) { m_recording = on; }
 
     // Finds pattern from position from, toward the end (forward) or the start, without wrapping around; the
     // position of the match, or -1. Forward, a match starts at or after from; backward, it ends at or before.
     long Find(const class TextPattern& pattern, long from, bool forward) const;
 
-    // The toolkit's versions of these read the whole text as a wide string first.
+    // The toolkit's GetRange reads the whole text as a wide string first.
     wxString GetRange(long from, long to) const override;
+    // Selects from..to with the caret at to, scrolled into view. (The toolkit's leaves the caret at from, out
+    // of view, and reads the whole text to select all of it.)
     void SetSelection(long from, long to) override;
     // The font of the whole view. (The toolkit's own removes and inserts the whole text again, which marks it
     // modified and tags every later insertion.)

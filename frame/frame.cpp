@@ -1,5 +1,6 @@
 #include "frame/frame.h"
 #include "app/app.h"
+#include "frame/text_watcher.h"
 #include "app/catalogue.h"
 #include "app/icons.h"
 #include "sealed/sealed.h"
@@ -26,6 +27,10 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(XRCID("mi_jump"), MyFrame::OnJump)
     EVT_MENU(XRCID("mi_select_all"), MyFrame::OnSelectAll)
     EVT_MENU(XRCID("mi_insert_date"), MyFrame::OnInsertDate)
+    EVT_MENU(XRCID("mi_wrap"), MyFrame::OnWrap)
+    EVT_MENU(XRCID("mi_font"), MyFrame::OnFont)
+    EVT_MENU(XRCID("mi_statusbar"), MyFrame::OnStatusBar)
+    EVT_MENU(XRCID("mi_about"), MyFrame::OnAbout)
     EVT_UPDATE_UI(XRCID("mi_undo"), MyFrame::OnUpdateUndo)
     EVT_UPDATE_UI(XRCID("mi_cut"), MyFrame::OnUpdateCut)
     EVT_UPDATE_UI(XRCID("mi_copy"), MyFrame::OnUpdateCopy)
@@ -41,6 +46,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_FIND_REPLACE_ALL(wxID_ANY, MyFrame::OnReplaceAllDialog)
     EVT_FIND_CLOSE(wxID_ANY, MyFrame::OnFindClose)
     EVT_CLOSE(MyFrame::OnClose)
+    EVT_TEXT(wxID_ANY, MyFrame::OnTextUpdated)
     EVT_DROP_FILES(MyFrame::OnDropFiles)
     // Keys of this platform that have no menu item: redo (Ctrl+Y, Ctrl+Shift+Z).
     EVT_MENU(wxID_REDO, MyFrame::OnRedo)
@@ -58,6 +64,7 @@ MyFrame::MyFrame()
     // Tab is a character of the text here, not a move to another control.
     m_text = CreateEditor(wxTE_MULTILINE | wxTE_NOHIDESEL | wxTE_PROCESS_TAB);
     m_findData = new wxFindReplaceData(wxFR_DOWN);
+    LoadSettings();
     SetDocument(wxString(), wxString());
 
     wxAcceleratorEntry keys[] = {
@@ -71,6 +78,8 @@ MyFrame::MyFrame()
 MyFrame::~MyFrame()
 {
     delete m_findData;
+    if (m_text)
+        m_text->PopEventHandler(true);
     WipeString(m_password);
 }
 
@@ -78,6 +87,7 @@ Editor* MyFrame::CreateEditor(long style)
 {
     // Created at the client size: GTK complains about a scrolled text view allocated at 1x1.
     Editor* editor = new Editor(this, GetClientSize(), style);
+    editor->PushEventHandler(new TextCtrlWatcher(this));
     editor->SetFileDropHandler([this](const wxArrayString& paths) {
         wxString* files = new wxString[paths.size()];
         for (size_t i = 0; i < paths.size(); ++i)
@@ -133,6 +143,7 @@ void MyFrame::SetWrap(bool wrap)
         text->MarkDirty();
     else
         text->DiscardEdits();
+    old->PopEventHandler(true);
     delete old;
     m_text = text;
 
@@ -140,4 +151,5 @@ void MyFrame::SetWrap(bool wrap)
     m_text->SetSize(-1, -1, client.x, client.y);
     m_text->Refresh(true);
     m_text->SetFocus();
+    ShowStatusBar(m_showStatusBar);
 }

@@ -6,7 +6,8 @@
 
 // The main window. Its code lives in files by concern: frame.cpp (construction, title, wrapping), document.cpp
 // (new, open, save and the unsaved-change guard), edit.cpp (edit commands, menu state, go to line), search.cpp
-// (find and replace).
+// (find and replace), view.cpp (status line, wrap, font and status bar toggles), settings.cpp (what is
+// remembered between runs), about.cpp (the version dialog).
 class MyFrame : public wxFrame
 {
 public:
@@ -29,6 +30,12 @@ public:
     void OpenWithDialog();
     bool OpenDocument(const wxString& path);
     bool LoadDocument(const wxString& path, const wxString& password);
+
+    // Status line and view (view.cpp), settings (settings.cpp).
+    void UpdateStatusLine();
+    void ShowStatusBar(bool show);
+    void LoadSettings();
+    void SaveSettings();
 
     // Search (search.cpp).
     void ShowFindDialog(bool replace);
@@ -54,6 +61,10 @@ public:
     void OnJump(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
     void OnInsertDate(wxCommandEvent& event);
+    void OnWrap(wxCommandEvent& event);
+    void OnFont(wxCommandEvent& event);
+    void OnStatusBar(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
     void OnUpdateUndo(wxUpdateUIEvent& event);
     void OnUpdateCut(wxUpdateUIEvent& event);
     void OnUpdateCopy(wxUpdateUIEvent& event);
@@ -67,6 +78,7 @@ public:
     void OnReplaceAllDialog(wxFindDialogEvent& event);
     void OnFindClose(wxFindDialogEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnTextUpdated(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
 
     wxString m_fileName;
@@ -79,7 +91,8 @@ public:
     bool m_showStatusBar;
 
 private:
-    // A new editor control filling the client area, whose dropped files reach OnDropFiles.
+    // A new editor control filling the client area, with its watcher in front, whose dropped files reach
+    // OnDropFiles.
     Editor* CreateEditor(long style);
 
     wxDECLARE_EVENT_TABLE();

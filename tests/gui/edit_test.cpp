@@ -150,14 +150,16 @@ TEST_F(KeyboardTest, CutCopyPasteAndDeleteAreStepsOfTheirOwn)
     EXPECT_EQ(Ed()->GetValue(), "wldhello ");
     EXPECT_EQ(Selection(), std::make_pair(1L, 1L));
 
-    const char* const undone[] = {"world", "worldhello ", "hello world"};
+    // Each undo puts the caret back where it stood before the change.
     Menu("mi_undo");
     EXPECT_EQ(Ed()->GetValue(), "worldhello ");
-    EXPECT_EQ(Ed()->GetInsertionPoint(), 1);
+    EXPECT_EQ(Ed()->GetInsertionPoint(), 3);
     Menu("mi_undo");
-    EXPECT_EQ(Ed()->GetValue(), undone[0]);
+    EXPECT_EQ(Ed()->GetValue(), "world");
+    EXPECT_EQ(Ed()->GetInsertionPoint(), 5);
     Menu("mi_undo");
-    EXPECT_EQ(Ed()->GetValue(), undone[2]);
+    EXPECT_EQ(Ed()->GetValue(), "hello world");
+    EXPECT_EQ(Ed()->GetInsertionPoint(), 6);
     EXPECT_FALSE(Ed()->CanUndo());
 
     // What was copied is on the clipboard for the next paste.

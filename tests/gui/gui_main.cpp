@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
@@ -35,16 +37,17 @@ void ReportAssert(const wxString& file, int line, const wxString& func, const wx
 }
 }
 
-MyApp& wxGetApp()
-{
-    return *static_cast<MyApp*>(wxApp::GetInstance());
-}
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+
+    // Each run keeps its settings to itself, starting with none.
+    char config[] = "/tmp/quorvelle-gui-config-XXXXXX";
+    if (!mkdtemp(config))
+        return 2;
+    setenv("XDG_CONFIG_HOME", config, 1);
 
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv))
@@ -59,5 +62,6 @@ int main(int argc, char** argv)
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    wxFileName::Rmdir(config, wxPATH_RMDIR_RECURSIVE);
     return rc;
 }

@@ -259,11 +259,12 @@ TEST(SealedFile, ReplacingKeepsModeAndFollowsSymlinks)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
+    // A new file is its owner's alone, whatever the umask lets through.
     mode_t mask = umask(022);
     ASSERT_TRUE(WriteSealedFile(W(dir.Path("new.txts")), "new", "pw"));
     umask(mask);
     ASSERT_EQ(stat(dir.Path("new.txts").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     mkdir(dir.Path("real").c_str(), 0755);
     ASSERT_TRUE(WriteSealedFile(W(dir.Path("real/target.txts")), "before", "pw"));

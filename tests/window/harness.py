@@ -174,6 +174,22 @@ def geometry(win):
     return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
 
 
+def save_as(p, win, path, password, shortcut="ctrl+s"):
+    """Saves the untitled document of window win under path and password, as a person would: the shortcut, the
+    whole path typed into the chooser's name field, the password twice. Returns the renamed window."""
+    p.key(shortcut, win=win)
+    chooser = p.window("名前を付けて保存")
+    p.key("ctrl+a", win=chooser)
+    p.type(path)
+    p.key("Return")
+    prompt = p.window("保存")
+    p.type(password, win=prompt)
+    p.key("Tab")
+    p.type(password)
+    p.key("Return")
+    return p.window(os.path.basename(path) + " - クオルヴェル")
+
+
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.programs = []
@@ -184,5 +200,16 @@ class WindowTest(unittest.TestCase):
         return p
 
     def tearDown(self):
+        # A failure keeps what the screen showed and what each program printed, beside the other screenshots.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        if result is not None and any(t is self for t, _ in result.failures + result.errors):
+            name = self.id().split(".")[-1]
+            try:
+                screenshot("FAILED-" + name)
+            except Exception:  # noqa: BLE001 - a broken display must not hide the failure itself
+                pass
+            for i, p in enumerate(self.programs):
+                with open(os.path.join(SHOTS, "FAILED-%s-%d.log" % (name, i)), "w") as f:
+                    f.write(p.output())
         for p in self.programs:
             p.stop()

@@ -112,8 +112,11 @@ class Documents(WindowTest):
         ask = p.window(APP)
         p.key("alt+n", win=ask)
         self.assertEqual(p.wait_exit(), 0)
-        written = [f for _, _, files in os.walk(p.home) for f in files if f != "output.log"]
-        self.assertEqual(written, [], "nothing was written")
+        # Only the settings were written, and nothing of the text.
+        written = [os.path.join(d, f) for d, _, files in os.walk(p.home) for f in files if f != "output.log"]
+        self.assertEqual(written, [os.path.join(p.home, ".config", "quorvelle.conf")])
+        with open(written[0], "rb") as f:
+            self.assertNotIn(b"unsaved", f.read())
 
     def test_dragging_a_file_onto_the_text_opens_it(self):
         path = self.sealed_by_cli("dropped.txts", "dropped text\n", "pw")

@@ -37,5 +37,25 @@ class Startup(WindowTest):
         self.assertEqual(p.wait_exit(), 0)
 
 
+    def test_an_idle_editor_uses_no_cpu(self):
+        p = self.start()
+        win = p.window()
+        p.type("some text to keep the update rules busy", win=win)
+        p.key("shift+Home", "ctrl+c")  # text on the clipboard, a selection in the editor
+
+        def cpu_seconds():
+            with open("/proc/%d/stat" % p.proc.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+        time.sleep(1)  # let the last key's work finish before the measurement starts
+        start, before = time.monotonic(), cpu_seconds()
+        time.sleep(10)
+        used = cpu_seconds() - before
+        share = used / (time.monotonic() - start)
+        print("idle CPU over 10 s: %.3f s (%.2f%%)" % (used, share * 100), file=sys.stderr)
+        self.assertLess(share, 0.01)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -1,0 +1,200 @@
+// The editor on 10 MB documents, in a real window, each figure against a toolkit operation on the same text in
+// the same run: a search that finds nothing against one GetValue, Replace All and its undo against one
+// ChangeValue, typing and loading with the undo history against the same without it. Run it in a display
+// (scripts/bench does).
+#include "app/app.h"
+#include "core/text_search.h"
+#include "frame/frame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+#include <wx/init.h>
+#include <wx/xrc/xmlres.h>
+
+namespace
+{
+class BenchApp : public MyApp
+{
+public:
+    bool OnInit() override { return LoadInterface(); }
+};
+
+double Seconds(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of several runs; prepare runs untimed before each.
+double Median(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+    {
+        prepare();
+        times.push_back(Seconds(work));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// About 10 MB of lines of words; Japanese text when japanese is true. Every line holds "the" (or "の").
+std::string Document(bool japanese)
+{
+    const char* const ascii[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and", "cat"};
+    const char* const kana[] = {"の", "日本語", "文章", "検索", "置換", "テキスト", "秘密", "鍵", "と", "窓"};
+    std::string text;
+    text.reserve(10u << 20);
+    unsigned seed = 7;
+    while (text.size() < (10u << 20))
+    {
+        text += japanese ? kana[0] : ascii[0];
+        for (int w = 0; w < 11; ++w)
+        {
+            seed = seed * 1103515245 + 12345;
+            text += ' ';
+            text += japanese ? kana[(seed >> 16) % 10] : ascii[(seed >> 16) % 10];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+int failures = 0;
+
+void Report(const char* what, double ours, double theirs, double goal)
+{
+    double ratio = ours / theirs;
+    bool ok = ratio <= goal;
+    failures += !ok;
+    bool small = theirs < 1e-3;
+    double scale = small ? 1e6 : 1e3;
+    std::printf("  %-52s %8.1f %s / %8.1f %s = %5.2f  (goal <= %.2f) %s\n", what, ours * scale, small ? "us" : "ms",
+                theirs * scale, small ? "us" : "ms", ratio, goal, ok ? "meets the goal" : "ABOVE THE GOAL");
+}
+
+void Settle()
+{
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+}
+
+// One key press as the text view handles it: a user action that inserts at the caret.
+void TypeKey(GtkTextBuffer* buffer)
+{
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, "x", 1, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+}
+
+// What the update rules ask of the editor when the menu is refreshed.
+void Rules(MyFrame* frame)
+{
+    for (const char* item : {"mi_undo", "mi_cut", "mi_copy", "mi_paste", "mi_delete", "mi_find", "mi_find_next",
+                             "mi_wrap", "mi_statusbar"})
+    {
+        wxUpdateUIEvent event(wxXmlResource::GetXRCID(item));
+        frame->ProcessWindowEvent(event);
+    }
+}
+
+void Run()
+{
+    MyFrame* frame = new MyFrame;
+    frame->Show(true);
+    Settle();
+    wxTextCtrl* plain = new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, 300),
+                                       wxTE_MULTILINE | wxTE_NOHIDESEL);
+    const int runs = 5;
+
+    std::printf("Editor on 10 MB documents, median of %d runs each\n", runs);
+    for (bool japanese : {false, true})
+    {
+        const std::string doc = Document(japanese);
+        Editor* ed = frame->m_text;
+        ed->LoadUtf8(doc.data(), doc.size());
+        double getValue = Median(runs, [] {}, [&] { wxString v = ed->GetValue(); });
+        for (bool matchCase : {false, true})
+        {
+            frame->m_findData->SetFlags(wxFR_DOWN | (matchCase ? wxFR_MATCHCASE : 0));
+            wxString missing = japanese ? wxString::FromUTF8("存在しない言葉") : wxString("zebra crossing");
+            double search = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(missing); });
+            std::string name = std::string("search finding nothing, ") + (japanese ? "Japanese" : "ASCII") +
+                               (matchCase ? ", match case" : ", any case") + " / GetValue";
+            Report(name.c_str(), search, getValue, 1.5);
+        }
+
+        const wxString word = japanese ? wxString::FromUTF8("の") : wxString("the");
+        const wxString with = japanese ? wxString::FromUTF8("ノ") : wxString("THE");
+        SecretBytes replaced;
+        ReplaceEvery(doc.data(), doc.size(), std::string(word.utf8_str()), std::string(with.utf8_str()), replaced);
+        const wxString before = wxString::FromUTF8(doc.data(), doc.size());
+        const wxString after = wxString::FromUTF8(replaced.data(), replaced.size());
+        double changeValue = Median(runs, [&] { plain->ChangeValue(before); }, [&] { plain->ChangeValue(after); });
+        plain->ChangeValue(wxString());
+        double replaceAll = Median(runs, [&] { ed->LoadUtf8(doc.data(), doc.size()); },
+                                   [&] { frame->ReplaceAll(word, with); });
+        double undo = Median(
+            runs,
+            [&] {
+                ed->LoadUtf8(doc.data(), doc.size());
+                frame->ReplaceAll(word, with);
+            },
+            [&] { ed->Undo(); });
+        std::string lang = japanese ? "Japanese" : "ASCII";
+        Report(("Replace All, " + lang + " / ChangeValue").c_str(), replaceAll, changeValue, 2.0);
+        Report(("undo of Replace All, " + lang + " / ChangeValue").c_str(), undo, changeValue, 2.0);
+    }
+
+    // Typing and loading: the same editor with its history recording and without.
+    const std::string doc = Document(false);
+    Editor* ed = frame->m_text;
+    GtkTextBuffer* buffer = ed->Buffer();
+    const int keys = 2000;
+    auto typing = [&](bool recording) {
+        ed->SetRecording(recording);
+        return Median(runs, [&] {
+            ed->LoadUtf8(doc.data(), doc.size());
+            ed->SetInsertionPoint(ed->GetLastPosition() / 2);
+        }, [&] {
+            for (int k = 0; k < keys; ++k)
+            {
+                TypeKey(buffer);
+                frame->UpdateStatusLine();
+                Rules(frame);
+            }
+        }) / keys;
+    };
+    double with = typing(true), without = typing(false);
+    Report("typing one key in 10 MB, with history / without", with, without, 1.1);
+
+    auto loading = [&](bool recording) {
+        ed->SetRecording(recording);
+        return Median(runs, [&] { ed->LoadUtf8(nullptr, 0); }, [&] { ed->LoadUtf8(doc.data(), doc.size()); });
+    };
+    double loadWith = loading(true), loadWithout = loading(false);
+    ed->SetRecording(true);
+    Report("loading 10 MB, with history / without", loadWith, loadWithout, 1.05);
+    std::printf("  history after loading 10 MB: %zu bytes\n", ed->History().Bytes());
+    failures += ed->History().Bytes() != 0;
+
+    frame->Destroy();
+}
+}
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        return 2;
+    Run();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return failures ? 1 : 0;
+}

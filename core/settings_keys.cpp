@@ -1,0 +1,88 @@
+#include "core/settings_keys.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace settings
+{
+const char* const kWindowMaximized = "WindowMaximized";
+const char* const kWindowPosX = "WindowPosX";
+const char* const kWindowPosY = "WindowPosY";
+const char* const kWindowPosWidth = "WindowPosWidth";
+const char* const kWindowPosHeight = "WindowPosHeight";
+const char* const kFontInfo = "FontInfo";
+const char* const kWrap = "Wrap";
+const char* const kStatusBar = "StatusBar";
+
+std::optional<bool> ParseBool(const std::string& text)
+{
+    if (text == "1")
+        return true;
+    if (text == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int> ParseInt(const std::string& text)
+{
+    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i == text.size() || text.size() > 12)
+        return std::nullopt;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+Stored Parse(const std::function<std::optional<std::string>(const char* key)>& lookup)
+{
+    auto boolean = [&](const char* key) -> std::optional<bool> {
+        std::optional<std::string> text = lookup(key);
+        return text ? ParseBool(*text) : std::nullopt;
+    };
+    auto number = [&](const char* key) -> std::optional<int> {
+        std::optional<std::string> text = lookup(key);
+        return text ? ParseInt(*text) : std::nullopt;
+    };
+
+    Stored stored;
+    stored.maximized = boolean(kWindowMaximized);
+    std::optional<int> x = number(kWindowPosX), y = number(kWindowPosY), width = number(kWindowPosWidth),
+                       height = number(kWindowPosHeight);
+    // A window of no size is no placement at all.
+    if (x && y && width && height && *width > 0 && *height > 0)
+        stored.placement = Rect{*x, *y, *width, *height};
+    std::optional<std::string> font = lookup(kFontInfo);
+    if (font && !font->empty())
+        stored.font = font;
+    stored.wrap = boolean(kWrap);
+    stored.statusBar = boolean(kStatusBar);
+    return stored;
+}
+
+bool Reachable(const Rect& rect, const std::vector<Rect>& screens)
+{
+    for (const Rect& s : screens)
+    {
+        long long left = std::max<long long>(rect.x, s.x);
+        long long right = std::min<long long>(static_cast<long long>(rect.x) + rect.width,
+                                              static_cast<long long>(s.x) + s.width);
+        long long top = std::max<long long>(rect.y, s.y);
+        long long bottom = std::min<long long>(static_cast<long long>(rect.y) + rect.height,
+                                               static_cast<long long>(s.y) + s.height);
+        if (left < right && top < bottom)
+            return true;
+    }
+    return false;
+}
+
+Size FirstWindow(const Rect& screen)
+{
+    return Size{std::max(640, screen.width * 2 / 3), std::max(480, screen.height * 2 / 3)};
+}
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The window's remembered settings as the store holds them: eight keys at its root, their values as text.
+// Whatever cannot be used (a missing key, a value of the wrong type or out of range) is left out, so the
+// window keeps its default for it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace settings
+{
+extern const char* const kWindowMaximized;
+extern const char* const kWindowPosX;
+extern const char* const kWindowPosY;
+extern const char* const kWindowPosWidth;
+extern const char* const kWindowPosHeight;
+extern const char* const kFontInfo;
+extern const char* const kWrap;
+extern const char* const kStatusBar;
+
+struct Rect
+{
+    int x, y, width, height;
+    bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+struct Stored
+{
+    std::optional<bool> maximized;
+    std::optional<Rect> placement;  // the four position keys act only together
+    std::optional<std::string> font;
+    std::optional<bool> wrap;
+    std::optional<bool> statusBar;
+};
+
+// "1" or "0", as the store writes a truth value.
+std::optional<bool> ParseBool(const std::string& text);
+// A whole decimal number within the range of int: an optional sign and digits, nothing else.
+std::optional<int> ParseInt(const std::string& text);
+
+// The usable settings, from a lookup of the raw text under each key (nothing for a missing key).
+Stored Parse(const std::function<std::optional<std::string>(const char* key)>& lookup);
+
+// Whether a window at rect can be reached on any of the screens: some part of it lies on one.
+bool Reachable(const Rect& rect, const std::vector<Rect>& screens);
+
+struct Size
+{
+    int width, height;
+};
+// The size of a window without a stored placement: two thirds of the screen, and no smaller than 640 by 480.
+Size FirstWindow(const Rect& screen);
+}

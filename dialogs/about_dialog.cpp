@@ -1,0 +1,22 @@
+#include "dialogs/about_dialog.h"
+
+const char* const AboutDialog::kBuildLabel = "2323:2324M";
+const char* const AboutDialog::kNotice =
+    "Copyright (C) 2026 The Quorvelle developers\n"
+    "\n"
+    "This product includes software developed by the OpenSSL Project\n"
+    "for use in the OpenSSL Toolkit (http://www.openssl.org/).";
+
+wxString GetVersionString()
+{
+    static wxString version;
+    if (version.empty())
+        version = wxString::Format("%d.%d.%d.%d", 1, 0, 0, 110);
+    return version;
+}
+
+AboutDialog::AboutDialog()
+{
+    fmt_version->SetLabel(wxString::Format(fmt_version->GetLabel(), GetVersionString(), kBuildLabel));
+    static_copyright->SetLabel(kNotice);
+}

@@ -1,0 +1,182 @@
+// The window's remembered settings: read once while the window is built, written once when it closes.
+//
+// The store is the toolkit's file configuration in this platform's place for it, $XDG_CONFIG_HOME/<name>.conf,
+// named after the executable. It is read and written here rather than by the configuration object itself: a
+// damaged file must start the program quietly with defaults (the toolkit would show its complaints in message
+// boxes), and a write must never leave half a file behind.
+#include "core/settings_keys.h"
+#include "frame/frame.h"
+#include "sealed/replace_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/stdpaths.h>
+#include <wx/wfstream.h>
+
+namespace
+{
+const size_t kLargestStore = 1 << 20;
+
+std::string StorePath()
+{
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    return std::string(wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()).fn_str());
+}
+
+// The store's bytes; none when it is missing, unreadable, not a plain file or larger than any store can be.
+std::string ReadStore(const std::string& path)
+{
+    std::string bytes;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestStore)
+    {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size())
+        {
+            ssize_t n = read(fd, &bytes[got], bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    close(fd);
+    return bytes;
+}
+
+std::unique_ptr<wxFileConfig> ConfigFrom(const std::string& bytes)
+{
+    wxLogNull quiet;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return std::make_unique<wxFileConfig>(in, wxConvUTF8);
+}
+
+settings::Stored LoadStore()
+{
+    std::unique_ptr<wxFileConfig> config = ConfigFrom(ReadStore(StorePath()));
+    return settings::Parse([&](const char* key) -> std::optional<std::string> {
+        wxLogNull quiet;
+        wxString value;
+        if (!config->Read(key, &value))
+            return std::nullopt;
+        return std::string(value.utf8_str());
+    });
+}
+
+std::vector<settings::Rect> Screens()
+{
+    std::vector<settings::Rect> screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+    {
+        wxRect r = wxDisplay(i).GetGeometry();
+        screens.push_back(settings::Rect{r.x, r.y, r.width, r.height});
+    }
+    return screens;
+}
+
+// A font description of the store, when it makes a font that can be shown.
+bool FontFrom(const std::string& description, wxFont& font)
+{
+    wxFont candidate;
+    if (!candidate.SetNativeFontInfo(wxString::FromUTF8(description.c_str())) || !candidate.IsOk())
+        return false;
+    // This platform makes a font of any text at all; a size of nothing (or absurdly large) shows no text.
+    int points = candidate.GetPointSize();
+    if (points < 1 || points > 1000)
+        return false;
+    font = candidate;
+    return true;
+}
+
+bool MakeFolders(const std::string& path)
+{
+    wxFileName dir = wxFileName::DirName(wxFileName(wxString(path.c_str(), *wxConvFileName)).GetPath());
+    return dir.DirExists() || dir.Mkdir(0700, wxPATH_MKDIR_FULL);
+}
+}
+
+void MyFrame::LoadSettings()
+{
+    settings::Stored stored = LoadStore();
+    bool maximized = stored.maximized.value_or(false);
+    if (stored.maximized)
+        Maximize(maximized);
+    if (!maximized && stored.placement)
+    {
+        const settings::Rect& r = *stored.placement;
+        // Where no part of the window would show on any screen (a screen that is gone), the window manager
+        // places it; the size stays.
+        if (settings::Reachable(r, Screens()))
+            SetSize(r.x, r.y, r.width, r.height, wxSIZE_AUTO);
+        else
+            SetSize(r.width, r.height);
+    }
+    else
+    {
+        // A window that was never placed (or that will be restored from maximised) gets a usable size; the
+        // window manager places it.
+        wxRect screen = wxDisplay(0u).GetClientArea();
+        settings::Size size = settings::FirstWindow(settings::Rect{screen.x, screen.y, screen.width, screen.height});
+        SetSize(size.width, size.height);
+    }
+    wxFont font;
+    if (stored.font && FontFrom(*stored.font, font))
+        m_text->SetFont(font);
+    if (stored.wrap)
+        SetWrap(*stored.wrap);
+    if (stored.statusBar)
+        ShowStatusBar(*stored.statusBar);
+}
+
+void MyFrame::SaveSettings()
+{
+    std::string path = StorePath();
+    settings::Stored old = LoadStore();
+    std::unique_ptr<wxFileConfig> config = ConfigFrom(std::string());
+
+    config->Write(settings::kWindowMaximized, IsMaximized());
+    std::optional<settings::Rect> placement = old.placement;
+    if (!IsMaximized() && !IsIconized())
+    {
+        wxRect rect = GetRect();
+        placement = settings::Rect{rect.x, rect.y, rect.width, rect.height};
+    }
+    if (placement)
+    {
+        config->Write(settings::kWindowPosX, placement->x);
+        config->Write(settings::kWindowPosY, placement->y);
+        config->Write(settings::kWindowPosWidth, placement->width);
+        config->Write(settings::kWindowPosHeight, placement->height);
+    }
+    config->Write(settings::kFontInfo, m_text->GetFont().GetNativeFontInfoDesc());
+    config->Write(settings::kWrap, (m_text->GetWindowStyleFlag() & wxHSCROLL) == 0);
+    config->Write(settings::kStatusBar, m_showStatusBar);
+
+    wxMemoryOutputStream out;
+    {
+        wxLogNull quiet;
+        if (!config->Save(out, wxConvUTF8))
+            return;
+    }
+    std::vector<unsigned char> bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    // Failures are not reported: the next start finds the old settings, or none.
+    if (MakeFolders(path))
+        ReplaceFile(path, bytes.data(), bytes.size());
+}

@@ -1,0 +1,231 @@
+#include "dialog_expect.h"
+#include "dialogs/about_dialog.h"
+#include "gui_support.h"
+
+#include <dlfcn.h>
+#include <gtk/gtk.h>
+#include <wx/fontdlg.h>
+#include <wx/statusbr.h>
+
+namespace
+{
+class ViewTest : public FrameTest
+{
+protected:
+    Editor* Ed() { return m_frame->m_text; }
+    void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
+    bool Wraps() { return !Ed()->HasFlag(wxHSCROLL); }
+    wxString ReadOut()
+    {
+        wxStatusBar* bar = m_frame->GetStatusBar();
+        return bar ? bar->GetStatusText(1) : wxString("<no bar>");
+    }
+    wxString At(int line, int column) { return wxString::Format(m_frame->m_fmtStatusBar, line, column); }
+};
+
+// The font dialog, answered with font (an invalid font: cancelled).
+class ExpectFont : public wxExpectModalBase<wxFontDialog, ExpectFont>
+{
+public:
+    ExpectFont(const wxFont& initial, const wxFont& chosen) : m_initial(initial), m_chosen(chosen) {}
+
+protected:
+    int OnInvoked(wxFontDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetFontData().GetInitialFont().GetNativeFontInfoDesc(), m_initial.GetNativeFontInfoDesc());
+        if (!m_chosen.IsOk())
+            return wxID_CANCEL;
+        dlg->GetFontData().SetChosenFont(m_chosen);
+        return wxID_OK;
+    }
+
+private:
+    wxFont m_initial, m_chosen;
+};
+}
+
+// The wish and wrapping decide the bar; the View item shows whether a bar is there, and is usable only
+// without wrapping. Each row is reached through the real commands.
+TEST_F(ViewTest, StatusBarFollowsTheWishAndWrapping)
+{
+    struct Row
+    {
+        bool wish, wrap;
+        bool bar;
+        ItemState item;
+    } rows[] = {
+        {true, false, true, {true, true}},
+        {false, false, false, {true, false}},
+        {true, true, false, {false, false}},
+        {false, true, false, {false, false}},
+    };
+    for (const Row& row : rows)
+    {
+        if (Wraps() != row.wrap)
+            Menu("mi_wrap");
+        if (m_frame->m_showStatusBar != row.wish)
+        {
+            // The item is disabled while wrapping; a person would switch wrapping off first.
+            if (row.wrap)
+                m_frame->ShowStatusBar(row.wish);
+            else
+                Menu("mi_statusbar");
+        }
+        SCOPED_TRACE(testing::Message() << "wish " << row.wish << ", wrap " << row.wrap);
+        EXPECT_EQ(Wraps(), row.wrap);
+        EXPECT_EQ(m_frame->m_showStatusBar, row.wish);
+        wxStatusBar* bar = m_frame->GetStatusBar();
+        ASSERT_EQ(bar != nullptr, row.bar);
+        if (bar)
+        {
+            EXPECT_EQ(bar->GetName(), "status_line");
+            EXPECT_EQ(bar->GetFieldsCount(), 2);
+            EXPECT_EQ(bar->GetStatusWidth(0), -3);
+            EXPECT_EQ(bar->GetStatusWidth(1), -1);
+        }
+        EXPECT_EQ(State("mi_statusbar"), row.item);
+        EXPECT_EQ(State("mi_wrap"), (ItemState{true, row.wrap}));
+        EXPECT_TRUE(WaitFor([&] { return Ed()->GetSize() == m_frame->GetClientSize(); }));
+    }
+}
+
+TEST_F(ViewTest, ReadOutShowsLineAndColumnOfTheCaret)
+{
+    m_frame->SetWrap(false);
+    m_frame->ShowStatusBar(true);
+    EXPECT_EQ(ReadOut(), At(1, 1));
+    EXPECT_EQ(ReadOut(), U("   1 行、1 列"));
+
+    // Columns count characters: a tab, a Japanese character and one beyond the BMP are one column each.
+    Ed()->WriteText(U("a\t日😀b"));
+    EXPECT_EQ(ReadOut(), At(1, 6));
+
+    std::string many;
+    for (int i = 1; i < 12345; ++i)
+        many += "line\n";
+    Load(many + "last");
+    Ed()->SetInsertionPointEnd();
+    m_frame->UpdateStatusLine();
+    EXPECT_EQ(ReadOut(), U("12345 行、5 列"));
+
+    // With a selection the read-out follows the caret's end, as this control reports it.
+    Ed()->SetSelection(0, 7);
+    m_frame->UpdateStatusLine();
+    EXPECT_EQ(ReadOut(), At(2, 3));
+
+    Ed()->DiscardEdits();
+    Menu("mi_new");
+    EXPECT_EQ(ReadOut(), At(1, 1));
+}
+
+TEST_F(ViewTest, WrapSwitchKeepsTextFontModifiedFlagAndTheBarRule)
+{
+    m_frame->ShowStatusBar(true);
+    Load("some text\nand more");
+    wxFont font(wxFontInfo(15).Family(wxFONTFAMILY_TELETYPE));
+    Ed()->SetFont(font);
+    EXPECT_FALSE(Ed()->IsModified());  // a font is no change of the text
+    Ed()->MarkDirty();
+    for (bool wrap : {false, true, false})
+    {
+        Menu("mi_wrap");
+        EXPECT_EQ(Wraps(), wrap);
+        EXPECT_EQ(Ed()->GetValue(), "some text\nand more");
+        EXPECT_EQ(Ed()->GetFont().GetPointSize(), 15);
+        EXPECT_TRUE(Ed()->IsModified());
+        EXPECT_EQ(m_frame->GetStatusBar() != nullptr, !wrap);
+        EXPECT_EQ(Ed()->GetEventHandler() != Ed(), true);  // the watcher stands in front of every editor
+    }
+}
+
+TEST_F(ViewTest, FontDialogSetsTheChosenFontOrKeepsTheOldOne)
+{
+    wxFont before = Ed()->GetFont();
+    wxTEST_DIALOG(Menu("mi_font"), ExpectFont(before, wxFont()));
+    EXPECT_EQ(Ed()->GetFont().GetNativeFontInfoDesc(), before.GetNativeFontInfoDesc());
+
+    wxFont chosen(wxFontInfo(21).FaceName("Noto Sans CJK JP").Bold());
+    wxTEST_DIALOG(Menu("mi_font"), ExpectFont(before, chosen));
+    EXPECT_EQ(Ed()->GetFont().GetPointSize(), 21);
+    EXPECT_EQ(Ed()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_FALSE(Ed()->IsModified());
+    m_frame->SetWrap(false);
+    EXPECT_EQ(Ed()->GetFont().GetPointSize(), 21);
+}
+
+namespace
+{
+// The version dialog: its texts, and where it stands over frame.
+class ExpectAbout : public wxExpectModalBase<AboutDialog, ExpectAbout>
+{
+public:
+    explicit ExpectAbout(wxFrame* frame) : m_frame(frame) {}
+
+protected:
+    int OnInvoked(AboutDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetTitle(), U("バージョン情報"));
+        EXPECT_EQ(dlg->fmt_version->GetLabel(), U("バージョン: 1.0.0.110 (2323:2324M)"));
+        wxString notice = dlg->static_copyright->GetLabel();
+        wxArrayString lines = wxSplit(notice, '\n', '\0');
+        EXPECT_EQ(lines.size(), 4u) << notice;
+        if (lines.size() == 4)
+        {
+            EXPECT_TRUE(lines[0].StartsWith("Copyright (C) ")) << lines[0];
+            EXPECT_EQ(lines[1], "");
+            EXPECT_TRUE(lines[2].EndsWith("OpenSSL Project")) << lines[2];
+            EXPECT_TRUE(lines[3].EndsWith(").")) << lines[3];
+        }
+        EXPECT_EQ(dlg->GetDefaultItem(), dlg->wxID_OK);
+        wxPoint pos = m_frame->GetPosition();
+        wxSize size = m_frame->GetSize(), own = dlg->GetSize();
+        EXPECT_EQ(dlg->GetPosition(), wxPoint(pos.x + size.x / 2 - own.x / 2, pos.y + size.y / 2 - own.y / 2));
+        return wxID_OK;
+    }
+
+private:
+    wxFrame* m_frame;
+};
+}
+
+TEST_F(ViewTest, AboutShowsTheVersionCentredOverTheWindow)
+{
+    // Odd sizes truncate each half; a frame smaller than the dialog puts it left of and above the frame.
+    for (const wxSize& size : {wxSize(801, 601), wxSize(640, 480), wxSize(200, 120)})
+    {
+        m_frame->SetSize(size);
+        WaitFor([&] { return m_frame->GetSize() == size; }, 2000);
+        wxTEST_DIALOG(Menu("mi_about"), ExpectAbout(m_frame));
+    }
+    EXPECT_EQ(GetVersionString(), "1.0.0.110");
+}
+
+namespace
+{
+// How many runs of a layout, wrapped narrowly, end in a hyphen that is not in the text.
+int AddedHyphens(void (*setAttributes)(PangoLayout*, PangoAttrList*), GtkWidget* widget)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(
+        widget, "Supercalifragilisticexpialidocioussupercalifragilisticexpialidociouspassphrase");
+    pango_layout_set_width(layout, 120 * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    setAttributes(layout, nullptr);
+    int hyphens = 0;
+    EXPECT_GT(pango_layout_get_line_count(layout), 1);
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
+        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next)
+            hyphens += (static_cast<PangoGlyphItem*>(run->data)->item->analysis.flags &
+                        PANGO_ANALYSIS_FLAG_NEED_HYPHEN) != 0;
+    g_object_unref(layout);
+    return hyphens;
+}
+}
+
+TEST_F(ViewTest, WrappedLinesShowOnlyTheCharactersOfTheText)
+{
+    using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
+    auto pangoItself = reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes"));
+    GtkWidget* view = Ed()->GetConnectWidget();
+    EXPECT_GT(AddedHyphens(pangoItself, view), 0);  // left alone, Pango would add them
+    EXPECT_EQ(AddedHyphens(pango_layout_set_attributes, view), 0);
+}
