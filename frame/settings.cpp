@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,25 @@ bool FontFrom(const std::string& description, wxFont& font)
     return true;
 }
 
+// This toolkit shows a new window only once the window manager has said how wide the frame around it is, and
+// the position asked for before that is lost on the way. It is asked for again once the window is on screen.
+void PlaceWhenShown(wxTopLevelWindow* window, int x, int y)
+{
+    struct Place
+    {
+        int x, y;
+        static gboolean Mapped(GtkWidget* widget, GdkEvent*, Place* place)
+        {
+            gtk_window_move(GTK_WINDOW(widget), place->x, place->y);
+            g_signal_handlers_disconnect_by_data(widget, place);
+            return FALSE;
+        }
+        static void Free(gpointer place, GClosure*) { delete static_cast<Place*>(place); }
+    };
+    g_signal_connect_data(window->GetHandle(), "map-event", G_CALLBACK(Place::Mapped), new Place{x, y}, Place::Free,
+                          GConnectFlags(0));
+}
+
 bool MakeFolders(const std::string& path)
 {
     wxFileName dir = wxFileName::DirName(wxFileName(wxString(path.c_str(), *wxConvFileName)).GetPath());
@@ -123,7 +143,10 @@ void MyFrame::LoadSettings()
         // Where no part of the window would show on any screen (a screen that is gone), the window manager
         // places it; the size stays.
         if (settings::Reachable(r, Screens()))
+        {
             SetSize(r.x, r.y, r.width, r.height, wxSIZE_AUTO);
+            PlaceWhenShown(this, r.x, r.y);
+        }
         else
             SetSize(r.width, r.height);
     }

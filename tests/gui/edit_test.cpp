@@ -244,3 +244,27 @@ TEST_F(EditTest, GoToLineOffersTheCaretLineAndClampsWhatNamesNoLine)
     wxTEST_DIALOG(Menu("mi_jump"), ExpectJump("4", "1", Ed(), wxID_CANCEL));
     EXPECT_EQ(Selection(), std::make_pair(14L, 16L));
 }
+
+TEST_F(KeyboardTest, ReadOutFollowsKeysAndClicks)
+{
+    m_frame->SetWrap(false);
+    m_frame->ShowStatusBar(true);
+    auto readOut = [&] { return m_frame->GetStatusBar()->GetStatusText(1); };
+    auto at = [&](int line, int column) { return wxString::Format(m_frame->m_fmtStatusBar, line, column); };
+    Type("ab");
+    Key(WXK_RETURN);
+    Type("cde");
+    EXPECT_EQ(readOut(), at(2, 4));
+    Key(WXK_LEFT);
+    EXPECT_EQ(readOut(), at(2, 3));
+    Key(WXK_UP);
+    EXPECT_EQ(readOut(), at(1, 3));
+
+    // A click at the very start of the text.
+    wxPoint start = Ed()->ClientToScreen(Ed()->PositionToCoords(0)) + wxPoint(1, 4);
+    Simulator().MouseMove(start);
+    Simulator().MouseClick();
+    Settle();
+    EXPECT_EQ(Ed()->GetInsertionPoint(), 0);
+    EXPECT_EQ(readOut(), at(1, 1));
+}

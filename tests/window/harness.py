@@ -69,11 +69,12 @@ class Program:
     """One run of the editor with a private HOME and configuration folder."""
 
     def __init__(self, *args, home=None):
+        self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    LANG="C.UTF-8", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1", GTK_A11Y="none")
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
-        self.log = open(os.path.join(self.home, "output.log"), "w+")
+        self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
         self.proc = subprocess.Popen([BIN] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
     def window(self, title=TITLE_UNTITLED, timeout=20.0, besides=()):
@@ -81,6 +82,11 @@ class Program:
         def found():
             return next((w for w in windows_titled(title) if w not in besides), None)
         return wait_until(found, timeout, "window " + title)
+
+    def other_window(self, besides, timeout=20.0):
+        """The id of a visible window of the program other than those in besides, whatever its title."""
+        return wait_until(lambda: next((w for w in program_windows() if w not in besides), None), timeout,
+                          "another window")
 
     def gone(self, win, timeout=10.0):
         wait_until(lambda: not is_viewable(win), timeout, "window %s to close" % win)
@@ -131,7 +137,8 @@ class Program:
             self.proc.kill()
             self.proc.wait(5)
         self.log.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 def screenshot(name, win="root"):

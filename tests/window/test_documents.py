@@ -113,7 +113,7 @@ class Documents(WindowTest):
         p.key("alt+n", win=ask)
         self.assertEqual(p.wait_exit(), 0)
         # Only the settings were written, and nothing of the text.
-        written = [os.path.join(d, f) for d, _, files in os.walk(p.home) for f in files if f != "output.log"]
+        written = [os.path.join(d, f) for d, _, files in os.walk(p.home) for f in files]
         self.assertEqual(written, [os.path.join(p.home, ".config", "quorvelle.conf")])
         with open(written[0], "rb") as f:
             self.assertNotIn(b"unsaved", f.read())

@@ -1,0 +1,99 @@
+"""What a close leaves, the next start restores: placement, maximised state, font, wrapping and the status
+bar, set from the menus and the window manager as a person would. Also the version dialog by its keys."""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import WindowTest, geometry, run, screenshot, wait_until  # noqa: E402
+
+
+def net_wm_state(win):
+    return run("xprop", "-id", win, "_NET_WM_STATE", check=False).stdout
+
+
+class Settings(WindowTest):
+    def setUp(self):
+        super().setUp()
+        self.home = tempfile.mkdtemp(prefix="quorvelle-settings-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.store = os.path.join(self.home, ".config", "quorvelle.conf")
+
+    def session(self):
+        """A run of the program on the shared private HOME, and its main window."""
+        p = self.start(home=self.home)
+        return p, p.window()
+
+    def close(self, p, win):
+        p.key("alt+F4", win=win)
+        self.assertEqual(p.wait_exit(), 0)
+
+    def read_store(self):
+        with open(self.store, encoding="utf-8") as f:
+            return dict(line.split("=", 1) for line in f.read().splitlines())
+
+    def test_menus_font_and_placement_survive_restarts(self):
+        p, win = self.session()
+        p.key("alt+o", "w", win=win)  # wrapping off
+        p.key("alt+v", "s", win=win)  # status bar on
+        p.key("alt+o", "f", win=win)  # the font dialog: search, take the first match, OK
+        fonts = p.other_window(besides=(win,))
+        p.type("Mono", win=fonts)
+        p.key("Down", "Return")
+        p.gone(fonts)
+        run("xdotool", "windowsize", win, "733", "517")
+        run("xdotool", "windowmove", win, "111", "93")
+        wait_until(lambda: geometry(win)[2:] == (733, 517), 10, "the new size")
+        placed = geometry(win)
+        screenshot("settings-before-close", win)
+        self.close(p, win)
+
+        stored = self.read_store()
+        self.assertEqual(sorted(stored), sorted(["WindowMaximized", "WindowPosX", "WindowPosY", "WindowPosWidth",
+                                                 "WindowPosHeight", "FontInfo", "Wrap", "StatusBar"]))
+        self.assertEqual((stored["Wrap"], stored["StatusBar"], stored["WindowMaximized"]), ("0", "1", "0"))
+        self.assertRegex(stored["FontInfo"], "(?i)mono")
+
+        # Three restarts in a row: not a pixel of drift, and the same settings each time.
+        for i in range(3):
+            p, win = self.session()
+            wait_until(lambda: geometry(win) == placed, 10, "the window back at %s (run %d: %s)"
+                       % (placed, i + 1, geometry(win)))
+            screenshot("settings-restart-%d" % (i + 1), win)
+            self.close(p, win)
+            self.assertEqual(self.read_store(), stored)
+
+    def test_maximised_window_comes_back_maximised(self):
+        p, win = self.session()
+        run("xdotool", "windowmove", win, "50", "60")
+        wait_until(lambda: geometry(win)[:2] != (0, 0), 10, "the move")
+        # A double click on the title bar, just above the window's own area, maximises it.
+        info = run("xwininfo", "-id", win).stdout
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        run("xdotool", "mousemove", str(x + 100), str(y - 8), "click", "--repeat", "2", "--delay", "80", "1")
+        wait_until(lambda: "MAXIMIZED_HORZ" in net_wm_state(win), 10, "the window maximised")
+        self.close(p, win)
+        self.assertEqual(self.read_store()["WindowMaximized"], "1")
+
+        p, win = self.session()
+        wait_until(lambda: "MAXIMIZED_HORZ" in net_wm_state(win), 10, "the window maximised again")
+        screenshot("settings-maximised", win)
+        self.close(p, win)
+
+    def test_about_by_its_keys(self):
+        p, win = self.session()
+        p.key("alt+h", "a", win=win)
+        about = p.window("バージョン情報")
+        screenshot("about", about)
+        p.key("Return", win=about)
+        p.gone(about)
+        self.close(p, win)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
