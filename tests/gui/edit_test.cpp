@@ -268,3 +268,21 @@ TEST_F(KeyboardTest, ReadOutFollowsKeysAndClicks)
     EXPECT_EQ(Ed()->GetInsertionPoint(), 0);
     EXPECT_EQ(readOut(), at(1, 1));
 }
+
+TEST_F(KeyboardTest, CtrlQQuitsThroughTheGuard)
+{
+    Type("unsaved");
+    wxTEST_DIALOG(Key('Q', wxMOD_CONTROL), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_TRUE(m_frame->IsShown());
+
+    bool gone = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        gone = gone || event.GetEventObject() == m_frame;
+        event.Skip();
+    });
+    Ed()->DiscardEdits();
+    Key('Q', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return gone; }));
+    if (gone)
+        m_frame = nullptr;
+}

@@ -151,7 +151,9 @@ protected:
 
     void TearDown() override
     {
-        // A frame that closed is already on its way out; the toolkit deletes it when idle.
+        // A frame that closed is already on its way out (or gone); the toolkit deletes it when idle.
+        if (!m_frame)
+            return;
         if (wxTheApp->IsScheduledForDestruction(m_frame))
             wxTheApp->ProcessIdle();
         else

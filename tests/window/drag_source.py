@@ -1,26 +1,32 @@
-"""A small window that offers one file for dragging, as a file manager would: run with the file's path.
-Used by the window tests to drop a file on the editor with a real drag."""
+"""A small window that offers one thing for dragging, as another program would: `drag_source.py file PATH`
+offers the file as a file manager does (a percent-encoded file URI), `drag_source.py text TEXT` offers plain
+text. Used by the window tests to drop on the editor with a real drag."""
 
 import sys
 
 import gi
 
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gdk, Gtk  # noqa: E402
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
-path = sys.argv[1]
-uri = "file://" + path
+kind, value = sys.argv[1], sys.argv[2]
 
 window = Gtk.Window(title="drag-source")
 window.set_default_size(160, 100)
 window.move(20, 20)
 button = Gtk.Button(label="drag me")
 button.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
-button.drag_source_add_uri_targets()
+if kind == "file":
+    button.drag_source_add_uri_targets()
+else:
+    button.drag_source_add_text_targets()
 
 
 def on_get(widget, context, data, info, time):
-    data.set_uris([uri])
+    if kind == "file":
+        data.set_uris([GLib.filename_to_uri(value, None)])
+    else:
+        data.set_text(value, -1)
 
 
 button.connect("drag-data-get", on_get)

@@ -181,6 +181,50 @@ def geometry(win):
     return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
 
 
+def changes(win, geometry_spec, action, what):
+    """Runs action, then waits until the given region of window win looks different: what a person sees when
+    the action has taken effect."""
+    before = screenshot("before-change", win)
+    saved = before.replace(".png", "-kept.png")
+    shutil.copyfile(before, saved)
+    action()
+
+    def differs():
+        return region_differs(saved, screenshot("after-change", win), geometry_spec)
+    wait_until(differs, 10, what)
+    os.remove(saved)
+
+
+def drag(frm, to):
+    """Presses the left button at frm, moves in small steps as a hand would (so that GTK sees a drag begin and
+    travel) and lets go at to."""
+    run("xdotool", "mousemove", str(frm[0]), str(frm[1]))
+    time.sleep(0.3)
+    run("xdotool", "mousedown", "1")
+    for i in range(1, 21):
+        run("xdotool", "mousemove", str(frm[0] + (to[0] - frm[0]) * i // 20), str(frm[1] + (to[1] - frm[1]) * i // 20))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    run("xdotool", "mouseup", "1")
+
+
+class DragSource:
+    """Another program offering a file (as a file manager does) or text for dragging."""
+
+    def __init__(self, kind, value):
+        self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
+                                      kind, value], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.win = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), 15, "the drag source")
+
+    def centre(self):
+        x, y, w, h = geometry(self.win)
+        return x + w // 2, y + h // 2
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
 def save_as(p, win, path, password, shortcut="ctrl+s"):
     """Saves the untitled document of window win under path and password, as a person would: the shortcut, the
     whole path typed into the chooser's name field, the password twice. Returns the renamed window."""
@@ -200,6 +244,12 @@ def save_as(p, win, path, password, shortcut="ctrl+s"):
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.programs = []
+        # What an earlier failure of this test kept is out of date now.
+        name = "FAILED-" + self.id().split(".")[-1]
+        if os.path.isdir(SHOTS):
+            for f in os.listdir(SHOTS):
+                if f == name + ".png" or (f.startswith(name + "-") and f.endswith(".log")):
+                    os.remove(os.path.join(SHOTS, f))
 
     def start(self, *args, **kw):
         p = Program(*args, **kw)

@@ -1,15 +1,14 @@
 """The open-edit-save cycle in a real window, driven as a person would, checked with the openssl CLI."""
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (TITLE_UNTITLED, WindowTest, find_window, geometry, is_viewable, openssl_dec,  # noqa: E402
-                     openssl_enc, run, screenshot, wait_until, windows_titled)
+from harness import (TITLE_UNTITLED, DragSource, WindowTest, drag, find_window, geometry, is_viewable,  # noqa: E402
+                     openssl_dec, openssl_enc, screenshot, wait_until, windows_titled)
 
 SAVE_AS = "名前を付けて保存"
 APP = "クオルヴェル"
@@ -119,34 +118,20 @@ class Documents(WindowTest):
             self.assertNotIn(b"unsaved", f.read())
 
     def test_dragging_a_file_onto_the_text_opens_it(self):
-        path = self.sealed_by_cli("dropped.txts", "dropped text\n", "pw")
+        # A name a file manager sends percent-encoded.
+        path = self.sealed_by_cli("落とした メモ#1.txts", "dropped text\n", "pw")
         p = self.start()
         win = p.window()
-        source = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
-                                   path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        source = DragSource("file", path)
         try:
-            src = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), 15, "the drag source")
-            sx, sy, sw, sh = geometry(src)
             mx, my, mw, mh = geometry(win)
             p.activate(win)
-            run("xdotool", "mousemove", str(sx + sw // 2), str(sy + sh // 2))
-            time.sleep(0.3)
-            run("xdotool", "mousedown", "1")
-            # Moved in small steps, as a hand would, so that GTK sees a drag begin and travel.
-            tx, ty = mx + mw // 2, my + mh // 2
-            for i in range(1, 21):
-                run("xdotool", "mousemove", str(sx + sw // 2 + (tx - sx - sw // 2) * i // 20),
-                    str(sy + sh // 2 + (ty - sy - sh // 2) * i // 20))
-                time.sleep(0.05)
-            time.sleep(0.3)
-            run("xdotool", "mouseup", "1")
+            drag(source.centre(), (mx + mw // 2, my + mh // 2))
             self.answer_open_prompt(p, "pw")
-            win = p.window("dropped.txts - " + APP)
+            win = p.window("落とした メモ#1.txts - " + APP)
             screenshot("dropped", win)
         finally:
-            source.kill()
-            source.wait()
-
+            source.close()
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -10,7 +10,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import WindowTest, openssl_dec, save_as, screenshot, wait_until  # noqa: E402
+from harness import (DragSource, WindowTest, changes, drag, geometry, openssl_dec, run, save_as,  # noqa: E402
+                     screenshot, wait_until)
 
 APP = "クオルヴェル"
 
@@ -113,6 +114,44 @@ class Editing(WindowTest):
         p.key("alt+e", "u")  # undo the stamp
         p.key("alt+e", "t", "Escape")  # cut is disabled with nothing selected: the menu stays until Escape
         self.assertEqual(self.saved(p, win), "keep this\n")
+
+    def test_dragged_text_is_inserted_and_moved_as_one_step(self):
+        p = self.start()
+        win = p.window()
+        p.type("AAAA BBBB\n\n\n", win=win)
+        x, y, w, h = geometry(win)
+        # Below the text, inside the part of the window on the screen: a drop there lands at the text's end.
+        below = (x + 100, min(y + h, self.screen_height()) - 40)
+        text_area = "%dx%d+0+40" % (w, 100)
+
+        # Text from another program goes in where it is dropped.
+        source = DragSource("text", "dropped words")
+        try:
+            p.activate(win)
+            changes(win, text_area, lambda: drag(source.centre(), below), "the dropped text")
+        finally:
+            source.close()
+        self.assertEqual(self.saved(p, win), "AAAA BBBB\n\n\ndropped words")
+        p.key("ctrl+z", win=win)
+        self.assertEqual(self.saved(p, win), "AAAA BBBB\n\n\n")
+
+        # A selection dragged within the editor moves.
+        p.key("ctrl+Home", "shift+ctrl+Right", win=win)
+        line = self.first_line(win)
+        changes(win, text_area, lambda: drag((line[0] + 12, line[1]), below), "the moved text")
+        self.assertEqual(self.saved(p, win), " BBBB\n\n\nAAAA")
+        p.key("ctrl+z", win=win)
+        self.assertEqual(self.saved(p, win), "AAAA BBBB\n\n\n")
+
+    def screen_height(self):
+        return int(re.search(r"dimensions:\s+\d+x(\d+)", run("xdpyinfo").stdout).group(1))
+
+    def first_line(self, win):
+        """A point in the first line of text: just below the menu bar at the window's left."""
+        info = run("xwininfo", "-id", win).stdout
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        return x, y + 40
 
 
 if __name__ == "__main__":
