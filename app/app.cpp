@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/catalogue.h"
+#include "app/desktop.h"
 #include "frame/frame.h"
 
 #include <wx/filefn.h>
@@ -45,13 +46,34 @@ bool MyApp::LoadInterface()
 
 bool MyApp::OnInit()
 {
+    UseDesktopLanguage();
+    KeepOutOfRecentFiles();
     if (!LoadInterface())
         return false;
     MyFrame* frame = new MyFrame;
     frame->Show(true);
     SetTopWindow(frame);
-    OpenFromCommandLine(frame, argv.GetArguments());
+    OpenFromCommandLine(frame, Arguments().empty() ? argv.GetArguments() : Arguments());
     return true;
+}
+
+wxArrayString& MyApp::Arguments()
+{
+    static wxArrayString arguments;
+    return arguments;
+}
+
+wxArrayString DecodeArguments(int argc, char** argv)
+{
+    wxArrayString decoded;
+    for (int i = 0; i < argc; ++i)
+    {
+        wxString arg = wxString::FromUTF8(argv[i]);
+        if (arg.empty())
+            arg = wxString(argv[i], wxConvLocal);
+        decoded.push_back(arg);
+    }
+    return decoded;
 }
 
 void MyApp::OpenFromCommandLine(MyFrame* frame, const wxArrayString& args)

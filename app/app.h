@@ -17,12 +17,19 @@ public:
     // False, after telling the user, when the catalogue could not be built: nothing can be shown without it.
     bool LoadInterface();
 
+    // The command line, program name first, as main decoded it.
+    static wxArrayString& Arguments();
+
     // Opens the file named by the first argument after the program's name, if it is an existing file, over
     // the visible frame. Later arguments, and anything that is not a file, are passed over in silence.
     static void OpenFromCommandLine(MyFrame* frame, const wxArrayString& args);
 
     AppRes* m_appRes = nullptr;
 };
+
+// Command-line arguments decoded as UTF-8 (the file system's encoding), or by the locale where they are not
+// UTF-8; an argument that neither can express becomes empty.
+wxArrayString DecodeArguments(int argc, char** argv);
 
 // The catalogue's text under key (an empty text for a key it lacks).
 wxString CatalogueText(const char* key);

@@ -1,18 +1,44 @@
 #include "dialogs/password_dialogs.h"
 
+#include <algorithm>
+#include <gtk/gtk.h>
+#include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/sizer.h>
+
 namespace
 {
-// The label from the resource is a format string taking the path.
-void FormatInfo(wxStaticText* info, const wxString& path)
+// The label from the resource is a format string taking the path. The path stands on a line of its own and
+// the instruction on the next (the open prompt's layout wraps it there; the save prompt's would cut a long path
+// off mid-word). A path wider than the screen allows is shortened in its middle, so that the instruction is
+// always there to read, and the dialog grows to hold the label.
+void ShowPathAndInstruction(wxDialog* dialog, wxStaticText* info, const wxString& path)
 {
-    // As text, not as a label: an "&" in a path is a character, not a mnemonic.
-    info->SetLabelText(wxString::Format(info->GetLabel(), path));
+    wxString format = info->GetLabel();
+    if (!format.Contains("\n"))
+        format.Replace(" ", "\n", false);
+
+    const int widest = wxDisplay(dialog).GetClientArea().width * 9 / 10 - 40;
+    wxClientDC dc(info);
+    dc.SetFont(info->GetFont());
+    wxString shown = path;
+    if (dc.GetTextExtent(path).x > widest)
+        shown = wxControl::Ellipsize(path, dc, wxELLIPSIZE_MIDDLE, widest);
+
+    // As text, not as a label: an "&" in a path is a character, not a mnemonic. The lines are broken here, so
+    // GTK's own wrapping (which breaks names mid-word) is off.
+    gtk_label_set_line_wrap(GTK_LABEL(info->GetHandle()), FALSE);
+    info->SetLabelText(wxString::Format(format, shown));
+    wxSize best = info->GetBestSize(), laidOut = info->GetMinSize();
+    info->SetMinSize(wxSize(std::max(best.x, laidOut.x), std::max(best.y, laidOut.y)));
+    dialog->GetSizer()->SetSizeHints(dialog);
 }
 }
 
 PasswordDialog1::PasswordDialog1(const wxString& path)
 {
-    FormatInfo(fmt_info, path);
+    ShowPathAndInstruction(this, fmt_info, path);
 }
 
 wxString PasswordDialog1::GetPassword() const
@@ -27,14 +53,7 @@ wxString PasswordDialog1::GetPassword2() const
 
 PasswordDialog2::PasswordDialog2(const wxString& path)
 {
-    // The resource wraps this label at one pixel, which breaks it at its space, before the path goes in: the
-    // path on a line of its own, the request below. GTK wraps on screen only, leaving the label as it was, so
-    // the break is put into the label here.
-    wxString format = fmt_info->GetLabel();
-    if (!format.Contains("\n"))
-        format.Replace(" ", "\n");
-    fmt_info->SetLabel(format);
-    FormatInfo(fmt_info, path);
+    ShowPathAndInstruction(this, fmt_info, path);
 }
 
 wxString PasswordDialog2::GetPassword() const

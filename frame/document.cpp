@@ -2,6 +2,7 @@
 // action that would discard the text.
 #include "app/app.h"
 #include "app/catalogue.h"
+#include "core/file_names.h"
 #include "dialogs/password_dialogs.h"
 #include "frame/frame.h"
 #include "sealed/sealed.h"
@@ -13,6 +14,12 @@
 
 namespace
 {
+
+// The catalogue's filters, with "every file" meaning every file on this platform too.
+wxString ChooserFilters()
+{
+    return wxString::FromUTF8(ChooserWildcard(std::string(CatalogueText("wildcard").utf8_str())).c_str());
+}
 
 void ShowError(const char* message, const char* caption)
 {
@@ -69,50 +76,81 @@ bool MyFrame::SaveDocument(const wxString& path, const wxString& password)
 bool MyFrame::SaveAs()
 {
     wxFileName current(m_fileName);
-    wxFileDialog files(this, CatalogueText("save_as"), current.GetPath(wxPATH_GET_VOLUME), current.GetFullName(),
-                       CatalogueText("wildcard"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                       "filedlg");
-    if (files.ShowModal() != wxID_OK)
-        return false;
-    for (;;)
+    wxString folder = m_fileName.empty() ? m_lastFolder : current.GetPath(wxPATH_GET_VOLUME);
+    // Without the chooser's own overwrite question: it would ask about the name as typed, not as written.
+    wxFileDialog files(this, CatalogueText("save_as"), folder, current.GetFullName(), ChooserFilters(), wxFD_SAVE,
+                       wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxString path;
+    while (ChooseSavePath(files, path))
     {
-        wxString path = files.GetPath();
-        PasswordDialog1 prompt(path);
-        CentreOver(&prompt, this);
-        if (prompt.ShowModal() != wxID_OK)
-        {
-            // Back to the file dialog, which may choose another name.
-            if (files.ShowModal() != wxID_OK)
-                return false;
-            continue;
-        }
-        wxString password = prompt.GetPassword();
-        wxString confirmation = prompt.GetPassword2();
-        bool match = password == confirmation;
-        WipeString(confirmation);
-        if (!match)
-        {
-            WipeString(password);
-            ShowError("confirm_error", "save_as");
-            continue;
-        }
+        wxString password;
+        if (!AskNewPassword(path, password))
+            continue;  // back to the chooser, where the person left it
         bool saved = SaveDocument(path, password);
         WipeString(password);
         if (!saved)
             ShowError("save_error", "save_as");
         return saved;
     }
+    return false;
+}
+
+bool MyFrame::ChooseSavePath(wxFileDialog& files, wxString& path)
+{
+    for (;;)
+    {
+        // Shown again, the chooser would forget its folder: it comes back with the name and folder left in it.
+        if (!path.empty())
+            files.SetPath(files.GetPath());
+        if (files.ShowModal() != wxID_OK)
+            return false;
+        wxString typed = files.GetPath();
+        path = wxString::FromUTF8(SavedName(std::string(typed.utf8_str()), files.GetFilterIndex() == 0).c_str());
+        m_lastFolder = wxPathOnly(path);
+        if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY) || AskToOverwrite(path))
+            return true;
+    }
+}
+
+bool MyFrame::AskToOverwrite(const wxString& path)
+{
+    return wxMessageBox(wxString::Format(CatalogueText("fmt_overwrite"), path), CatalogueText("save_as"),
+                        wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+}
+
+bool MyFrame::AskNewPassword(const wxString& path, wxString& password)
+{
+    for (;;)
+    {
+        PasswordDialog1 prompt(path);
+        CentreOver(&prompt, this);
+        KeepOnScreen(&prompt);
+        if (prompt.ShowModal() != wxID_OK)
+            return false;
+        password = prompt.GetPassword();
+        wxString confirmation = prompt.GetPassword2();
+        bool match = password == confirmation;
+        WipeString(confirmation);
+        if (match)
+            return true;
+        WipeString(password);
+        ShowError("confirm_error", "save_as");
+    }
 }
 
 void MyFrame::OpenWithDialog()
 {
-    wxFileDialog files(this, CatalogueText("open"), wxString(), wxString(), CatalogueText("wildcard"),
+    wxString folder = m_fileName.empty() ? m_lastFolder : wxPathOnly(m_fileName);
+    wxFileDialog files(this, CatalogueText("open"), folder, wxString(), ChooserFilters(),
                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
-    // A cancelled password prompt brings the file dialog back.
+    // A cancelled password prompt brings the file dialog back, with the file it left selected.
     while (files.ShowModal() == wxID_OK)
     {
-        if (OpenDocument(files.GetPath()))
+        wxString path = files.GetPath();
+        m_lastFolder = wxPathOnly(path);
+        if (OpenDocument(path))
             return;
+        files.SetPath(path);
     }
 }
 
@@ -120,6 +158,7 @@ bool MyFrame::OpenDocument(const wxString& path)
 {
     PasswordDialog2 prompt(path);
     CentreOver(&prompt, this);
+    KeepOnScreen(&prompt);
     if (prompt.ShowModal() != wxID_OK)
         return false;
     wxString password = prompt.GetPassword();

@@ -5,6 +5,7 @@
 #include "app/icons.h"
 #include "sealed/sealed.h"
 
+#include <gtk/gtk.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -102,6 +103,10 @@ Editor* MyFrame::CreateEditor(long style)
 
 bool MyFrame::Show(bool show)
 {
+    // The toolkit would show a window it has not realized in two steps, laying it out first at a size of one
+    // pixel, which GTK reports with criticals; realized here, it is laid out at its own size.
+    if (show)
+        gtk_widget_realize(GetHandle());
     bool result = wxFrame::Show(show);
     if (show)
     {

@@ -2,6 +2,7 @@
 #include "frame/editor.h"
 
 #include <wx/fdrepdlg.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 
 // The main window. Its code lives in files by concern: frame.cpp (construction, title, wrapping), document.cpp
@@ -27,6 +28,9 @@ public:
     bool Save();
     bool SaveAs();
     bool SaveDocument(const wxString& path, const wxString& password);
+    bool ChooseSavePath(wxFileDialog& files, wxString& path);
+    bool AskToOverwrite(const wxString& path);
+    bool AskNewPassword(const wxString& path, wxString& password);
     void OpenWithDialog();
     bool OpenDocument(const wxString& path);
     bool LoadDocument(const wxString& path, const wxString& password);
@@ -91,6 +95,9 @@ public:
     bool m_showStatusBar;
 
 private:
+    // The folder of the file last chosen in a file dialog in this run, where the next one starts.
+    wxString m_lastFolder;
+
     // A new editor control filling the client area, with its watcher in front, whose dropped files reach
     // OnDropFiles.
     Editor* CreateEditor(long style);

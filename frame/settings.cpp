@@ -6,11 +6,11 @@
 // boxes), and a write must never leave half a file behind.
 #include "core/settings_keys.h"
 #include "frame/frame.h"
+#include "frame/window_frame.h"
 #include "sealed/replace_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <gtk/gtk.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,25 +105,6 @@ bool FontFrom(const std::string& description, wxFont& font)
     return true;
 }
 
-// This toolkit shows a new window only once the window manager has said how wide the frame around it is, and
-// the position asked for before that is lost on the way. It is asked for again once the window is on screen.
-void PlaceWhenShown(wxTopLevelWindow* window, int x, int y)
-{
-    struct Place
-    {
-        int x, y;
-        static gboolean Mapped(GtkWidget* widget, GdkEvent*, Place* place)
-        {
-            gtk_window_move(GTK_WINDOW(widget), place->x, place->y);
-            g_signal_handlers_disconnect_by_data(widget, place);
-            return FALSE;
-        }
-        static void Free(gpointer place, GClosure*) { delete static_cast<Place*>(place); }
-    };
-    g_signal_connect_data(window->GetHandle(), "map-event", G_CALLBACK(Place::Mapped), new Place{x, y}, Place::Free,
-                          GConnectFlags(0));
-}
-
 bool MakeFolders(const std::string& path)
 {
     wxFileName dir = wxFileName::DirName(wxFileName(wxString(path.c_str(), *wxConvFileName)).GetPath());
@@ -142,13 +123,12 @@ void MyFrame::LoadSettings()
         const settings::Rect& r = *stored.placement;
         // Where no part of the window would show on any screen (a screen that is gone), the window manager
         // places it; the size stays.
-        if (settings::Reachable(r, Screens()))
-        {
+        bool place = settings::Reachable(r, Screens());
+        if (place)
             SetSize(r.x, r.y, r.width, r.height, wxSIZE_AUTO);
-            PlaceWhenShown(this, r.x, r.y);
-        }
         else
             SetSize(r.width, r.height);
+        FrameWhenShown(this, wxRect(r.x, r.y, r.width, r.height), place);
     }
     else
     {
@@ -177,7 +157,7 @@ void MyFrame::SaveSettings()
     std::optional<settings::Rect> placement = old.placement;
     if (!IsMaximized() && !IsIconized())
     {
-        wxRect rect = GetRect();
+        wxRect rect = FramedRect(this);
         placement = settings::Rect{rect.x, rect.y, rect.width, rect.height};
     }
     if (placement)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -34,7 +35,7 @@ protected:
     {
         EXPECT_EQ(dlg->GetMessage(), m_message);
         EXPECT_EQ(dlg->GetCaption(), m_caption);
-        long kinds = wxOK | wxYES_NO | wxCANCEL | wxICON_EXCLAMATION | wxICON_INFORMATION | wxICON_ERROR;
+        long kinds = wxOK | wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_EXCLAMATION | wxICON_INFORMATION | wxICON_ERROR;
         EXPECT_EQ(dlg->GetMessageDialogStyle() & kinds, m_style);
         return m_id;
     }
@@ -44,12 +45,14 @@ private:
     long m_style;
 };
 
-// A file dialog with this title, given path and closed with id.
+// A file dialog with this title, given path (and filter, when one is named) and closed with id. With from
+// set, the dialog must come up showing that path (for a save) or that file's folder (for an open).
 class ExpectFile : public Expect<wxFileDialog, ExpectFile>
 {
 public:
-    ExpectFile(const wxString& title, const wxString& path, int id = wxID_OK)
-        : Expect(id), m_title(title), m_path(path)
+    ExpectFile(const wxString& title, const wxString& path, int id = wxID_OK, int filter = -1,
+               const wxString& from = wxString())
+        : Expect(id), m_title(title), m_path(path), m_filter(filter), m_from(from)
     {
     }
 
@@ -57,6 +60,20 @@ protected:
     int OnInvoked(wxFileDialog* dlg) const override
     {
         EXPECT_EQ(dlg->GetMessage(), m_title);
+        if (!m_from.empty())
+        {
+            GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg->m_widget);
+            if (dlg->HasFlag(wxFD_SAVE))
+            {
+                gchar* name = gtk_file_chooser_get_current_name(chooser);
+                EXPECT_EQ(wxString::FromUTF8(name), wxFileName(m_from).GetFullName());
+                g_free(name);
+            }
+            EXPECT_TRUE(WaitFor([&] { return dlg->GetDirectory() == wxPathOnly(m_from); }, 3000))
+                << dlg->GetDirectory() << " instead of " << wxPathOnly(m_from);
+        }
+        if (m_filter >= 0)
+            dlg->SetFilterIndex(m_filter);
         if (m_id == wxID_OK)
         {
             dlg->SetPath(m_path);
@@ -77,6 +94,8 @@ protected:
 
 private:
     wxString m_title, m_path;
+    int m_filter;
+    wxString m_from;
 };
 
 // The save prompt for path, filled in with the two entries.

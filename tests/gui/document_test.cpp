@@ -68,6 +68,13 @@ protected:
 
     wxString AskText(const wxString& name) const { return wxString::Format(Text("fmt_ask_save"), name); }
 
+    // The question before a save replaces an existing file, about the name really written.
+    static ExpectMessage Overwrite(const wxString& path, int answer)
+    {
+        return ExpectMessage(wxString::Format(Text("fmt_overwrite"), path), Text("save_as"),
+                             wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, answer);
+    }
+
     TempDir m_dir;
 };
 }
@@ -204,7 +211,8 @@ TEST_F(DocumentTest, SaveAsAlwaysAsksTwiceAndAdoptsTheNewPassword)
     EXPECT_EQ(m_frame->GetTitle(), U("新しい ファイル.txts - クオルヴェル"));
 
     // The same file again still asks, and the new password replaces the remembered one.
-    wxTEST_DIALOG(Menu("mi_save_as"), ExpectFile(Text("save_as"), path), ExpectSavePassword(path, "second", "second"));
+    wxTEST_DIALOG(Menu("mi_save_as"), ExpectFile(Text("save_as"), path), Overwrite(path, wxID_YES),
+                  ExpectSavePassword(path, "second", "second"));
     EXPECT_EQ(CliText(path, "second"), "一行目\n二行目\n");
     EXPECT_EQ(m_frame->m_password, "second");
 }
@@ -372,4 +380,106 @@ TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
 
     wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good, other})), ExpectOpenPassword(good, "pw"));
     EXPECT_EQ(Now(), (State{"from the command line", good, "pw", false}));
+}
+
+TEST_F(DocumentTest, SavingUnderTheSealedFilterAddsTheExtensionAndAsksAboutTheNameWritten)
+{
+    WriteBytes(m_dir.Path("exists.txts"), FromString("old"));
+    WriteBytes(m_dir.Path("plain"), FromString("old"));
+    struct Case
+    {
+        const char* typed;
+        int filter;  // 0: sealed text, 1: every file
+        const char* written;
+        bool asked;  // the overwrite question, about the name written
+    } cases[] = {
+        {"memo", 0, "memo.txts", false},
+        {"memo", 1, "memo", false},
+        {"memo.txt", 0, "memo.txt", false},
+        {"exists", 0, "exists.txts", true},
+        {"plain", 0, "plain.txts", false},  // "plain" exists, but "plain.txts" is written
+        {"plain", 1, "plain", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        wxString typed = U(m_dir.Path(c.typed)), written = U(m_dir.Path(c.written));
+        m_frame->m_text->SetValue(c.typed);
+        if (c.asked)
+        {
+            wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), typed, wxID_OK, c.filter),
+                          Overwrite(written, wxID_YES), ExpectSavePassword(written, "pw", "pw"));
+        }
+        else
+        {
+            wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), typed, wxID_OK, c.filter),
+                          ExpectSavePassword(written, "pw", "pw"));
+        }
+        EXPECT_EQ(CliText(written, "pw"), c.typed);
+        EXPECT_EQ(m_frame->m_fileName, written);
+    }
+
+    // No to the question: back to the chooser, where the person left it, and nothing is written.
+    Bytes old = ReadBytes(m_dir.Path("exists.txts"));
+    wxString exists = U(m_dir.Path("exists.txts"));
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFile(Text("save_as"), exists), Overwrite(exists, wxID_NO),
+                  ExpectFile(Text("save_as"), "", wxID_CANCEL, -1, exists));
+    EXPECT_EQ(ReadBytes(m_dir.Path("exists.txts")), old);
+}
+
+TEST_F(DocumentTest, ChoosersComeBackWhereTheyWereLeftAndStartInTheDocumentsFolder)
+{
+    mkdir(m_dir.Path("elsewhere").c_str(), 0755);
+    wxString first = U(m_dir.Path("elsewhere/メモ 1.txts"));
+    m_frame->m_text->SetValue("text");
+    // A cancelled prompt brings the save chooser back with the same folder and name.
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFile(Text("save_as"), first),
+                  ExpectSavePassword(first, "", "", wxID_CANCEL),
+                  ExpectFile(Text("save_as"), "", wxID_CANCEL, -1, first));
+
+    // The open chooser starts in the folder last used, then comes back to the file after a cancelled prompt.
+    wxString sealed = MakeFile("elsewhere/sealed.txts", "x", "pw");
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), sealed, wxID_OK, -1, U(m_dir.Path("elsewhere/x"))),
+                  ExpectOpenPassword(sealed, "", wxID_CANCEL),
+                  ExpectFile(Text("open"), sealed, wxID_OK, -1, sealed), ExpectOpenPassword(sealed, "pw"));
+    EXPECT_EQ(m_frame->m_fileName, sealed);
+
+    // With a document open, it starts in the document's folder.
+    mkdir(m_dir.Path("other").c_str(), 0755);
+    m_frame->m_fileName = U(m_dir.Path("other/doc.txts"));
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), "", wxID_CANCEL, -1, U(m_dir.Path("other/x"))));
+}
+
+TEST_F(DocumentTest, EveryFileMeansEveryFileInTheChooser)
+{
+    class ExpectFilters : public wxExpectModalBase<wxFileDialog, ExpectFilters>
+    {
+    protected:
+        int OnInvoked(wxFileDialog* dlg) const override
+        {
+            GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dlg->m_widget));
+            EXPECT_EQ(g_slist_length(filters), 2u);
+            auto shows = [](GtkFileFilter* filter, const char* name) {
+                GtkFileFilterInfo info{};
+                info.contains = GtkFileFilterFlags(GTK_FILE_FILTER_DISPLAY_NAME | GTK_FILE_FILTER_FILENAME);
+                info.filename = name;
+                info.display_name = name;
+                return gtk_file_filter_filter(filter, &info) != 0;
+            };
+            if (g_slist_length(filters) == 2)
+            {
+                auto* sealed = GTK_FILE_FILTER(g_slist_nth_data(filters, 0));
+                auto* every = GTK_FILE_FILTER(g_slist_nth_data(filters, 1));
+                EXPECT_EQ(wxString::FromUTF8(gtk_file_filter_get_name(every)), U("すべてのファイル"));
+                EXPECT_TRUE(shows(sealed, "memo.txts"));
+                EXPECT_FALSE(shows(sealed, "memo"));
+                for (const char* name : {"memo", "memo.txts", "README", ".hidden"})
+                    EXPECT_TRUE(shows(every, name)) << name;
+            }
+            g_slist_free(filters);
+            return wxID_CANCEL;
+        }
+    };
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFilters());
+    wxTEST_DIALOG(Menu("mi_save_as"), ExpectFilters());
 }

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/desktop.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -10,11 +11,16 @@
 
 namespace
 {
-// The real resources and catalogue, but no main window: each test makes its own.
+// The real start-up and resources, but no main window: each test makes its own.
 class TestApp : public MyApp
 {
 public:
-    bool OnInit() override { return LoadInterface(); }
+    bool OnInit() override
+    {
+        UseDesktopLanguage();
+        KeepOutOfRecentFiles();
+        return LoadInterface();
+    }
 };
 
 // Behind wxTEST_DIALOG's hook: a dialog that no test expected is a failure, and is cancelled rather than

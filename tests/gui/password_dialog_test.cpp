@@ -1,13 +1,16 @@
 #include "dialogs/password_dialogs.h"
 #include "gui_support.h"
 
+#include <gtk/gtk.h>
+#include <wx/display.h>
+
 
 TEST(PasswordDialogs, LabelsNameTheFileAndFieldsAreMasked)
 {
     const wxString path = U("/tmp/a folder/with spaces & more/秘密.txts");
     PasswordDialog1 save(path);
     EXPECT_EQ(save.GetTitle(), U("保存"));
-    EXPECT_EQ(save.fmt_info->GetLabelText(), path + U(" を暗号化するのに必要なパスワードを設定してください。"));
+    EXPECT_EQ(save.fmt_info->GetLabelText(), path + U("\nを暗号化するのに必要なパスワードを設定してください。"));
     for (wxTextCtrl* field : {save.text_password, save.text_password2})
     {
         EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
@@ -17,7 +20,7 @@ TEST(PasswordDialogs, LabelsNameTheFileAndFieldsAreMasked)
     EXPECT_EQ(save.wxID_CANCEL->GetId(), wxID_CANCEL);
     EXPECT_EQ(save.GetDefaultItem(), save.wxID_OK);
 
-    // The open prompt's label was wrapped at its only space before the path went in: path, then the request.
+    // Both labels put the path on its own line, then the request.
     PasswordDialog2 open(path);
     EXPECT_EQ(open.GetTitle(), U("開く"));
     EXPECT_EQ(open.fmt_info->GetLabelText(), path + U("\nを開くのに必要なパスワードを入力してください。"));
@@ -47,4 +50,57 @@ TEST_F(FrameTest, PromptsSitCentredOverTheMainWindow)
     CentreOver(&prompt, m_frame);
     wxSize own = prompt.GetSize();
     EXPECT_EQ(prompt.GetPosition(), wxPoint(pos.x + size.x / 2 - own.x / 2, pos.y + size.y / 2 - own.y / 2));
+}
+
+// The whole instruction stays visible: the label gets its best size and the dialog holds it.
+TEST(PasswordDialogs, TheInstructionIsAlwaysWhole)
+{
+    std::string longJapanese;
+    for (int i = 0; i < 16; ++i)
+        longJapanese += "/とても長いフォルダの名前";
+    const wxString paths[] = {
+        "/tmp/a.txts",
+        U("/home/ユーザー/秘密のメモ.txts"),
+        U(longJapanese + "/メモ.txts"),
+        "/tmp/" + wxString('x', 400) + ".txts",
+        "/tmp/R&D/a && b.txts",
+    };
+    for (const wxString& path : paths)
+    {
+        SCOPED_TRACE(path.utf8_string());
+        PasswordDialog1 save(path);
+        PasswordDialog2 open(path);
+        for (wxDialog* dialog : {static_cast<wxDialog*>(&save), static_cast<wxDialog*>(&open)})
+        {
+            wxStaticText* info = dialog == &save ? save.fmt_info : open.fmt_info;
+            wxString label = info->GetLabelText();
+            EXPECT_TRUE(label.EndsWith(dialog == &save ? U("\nを暗号化するのに必要なパスワードを設定してください。")
+                                                      : U("\nを開くのに必要なパスワードを入力してください。")));
+            wxString shown = label.BeforeFirst('\n');
+            EXPECT_TRUE(shown == path || shown.Contains(wxString::FromUTF8("…")) || shown.Contains("...")) << shown;
+            // On screen: the label lays out exactly its two lines, and has room for all of them.
+            dialog->Show();
+            WaitFor([&] { return info->IsShownOnScreen() && info->GetSize().y > 1; });
+            PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(info->GetHandle()));
+            EXPECT_EQ(pango_layout_get_line_count(layout), 2);
+            int width = 0, height = 0;
+            pango_layout_get_pixel_size(layout, &width, &height);
+            EXPECT_GE(info->GetSize().x, width);
+            EXPECT_GE(info->GetSize().y, height);
+            dialog->Hide();
+            wxRect client(dialog->GetClientSize());
+            EXPECT_TRUE(client.Contains(info->GetRect())) << info->GetRect().x << "," << info->GetRect().width;
+            EXPECT_LE(dialog->GetSize().x, wxDisplay(dialog).GetClientArea().width);
+        }
+    }
+}
+
+TEST_F(FrameTest, AWidePromptStaysOnTheScreen)
+{
+    m_frame->SetSize(0, 40, 400, 300);
+    PasswordDialog2 prompt("/tmp/" + wxString('x', 400) + ".txts");
+    CentreOver(&prompt, m_frame);
+    KeepOnScreen(&prompt);
+    wxRect screen = wxDisplay(&prompt).GetClientArea();
+    EXPECT_TRUE(screen.Contains(prompt.GetRect())) << prompt.GetRect().x << " " << prompt.GetRect().width;
 }

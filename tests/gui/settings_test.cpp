@@ -1,5 +1,6 @@
 #include "gui_support.h"
 #include "dialog_expect.h"
+#include "frame/window_frame.h"
 
 #include <fstream>
 #include <sstream>
@@ -67,7 +68,7 @@ protected:
 
 wxRect OuterRect(wxTopLevelWindow* frame)
 {
-    return frame->GetRect();
+    return FramedRect(frame);
 }
 }
 
@@ -75,8 +76,8 @@ TEST_F(SettingsTest, WhatTheCloseLeavesTheNextStartRestores)
 {
     Open();
     EXPECT_FALSE(wxFileExists(Store()));
-    m_frame->SetSize(123, 87, 701, 503);
-    WaitFor([&] { return m_frame->GetRect() == wxRect(123, 87, 701, 503); }, 2000);
+    m_frame->Move(123, 87);
+    EXPECT_TRUE(WaitFor([&] { return OuterRect(m_frame).GetPosition() == wxPoint(123, 87); }, 3000));
     wxFont font(wxFontInfo(19).FaceName("Noto Sans CJK JP"));
     m_frame->m_text->SetFont(font);
     m_frame->SetWrap(false);
@@ -190,12 +191,12 @@ TEST_F(SettingsTest, AStoredPlacementOffEveryScreenIsLeftToTheWindowManager)
 {
     WriteStore("WindowPosX=-300\nWindowPosY=20\nWindowPosWidth=701\nWindowPosHeight=503\n");
     m_frame = new MyFrame;
-    EXPECT_EQ(OuterRect(m_frame), wxRect(-300, 20, 701, 503));  // partly on the screen: as it stands
+    EXPECT_EQ(m_frame->GetRect(), wxRect(-300, 20, 701, 503));  // partly on the screen: as it stands
     Close();
 
     WriteStore("WindowPosX=-5000\nWindowPosY=-4000\nWindowPosWidth=701\nWindowPosHeight=503\n");
     m_frame = new MyFrame;
-    EXPECT_NE(OuterRect(m_frame).GetPosition(), wxPoint(-5000, -4000));
+    EXPECT_NE(m_frame->GetRect().GetPosition(), wxPoint(-5000, -4000));
     m_frame->Show(true);
     EXPECT_TRUE(WaitFor([&] {
         return wxDisplay(0u).GetGeometry().Intersects(OuterRect(m_frame)) &&

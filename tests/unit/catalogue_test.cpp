@@ -97,7 +97,7 @@ TEST(Catalogue, HandlerClaimsOnlyAppResObjects)
     EXPECT_FALSE(handler->CanHandle(&item));
 }
 
-TEST(Catalogue, RealResourceHoldsAllSixteenTexts)
+TEST(Catalogue, RealResourceHoldsEveryText)
 {
     auto cat = LoadFrom(EmbeddedDocument());
     ASSERT_TRUE(cat);
@@ -118,10 +118,15 @@ TEST(Catalogue, RealResourceHoldsAllSixteenTexts)
         {"fmt_ask_save", "ファイル %1$s の内容は変更されています。\n\n変更を保存しますか?"},
         {"fmt_not_found", "\"%1$s\" が見つかりません。"},
         {"fmt_datetime", "%H:%M %Y/%m/%d"},
+        // This platform's own questions and messages.
+        {"fmt_overwrite", "%1$s は既に存在します。\n上書きしますか?"},
+        {"fmt_changed_on_disk", "ファイル %1$s は、開いたとき (または前回保存したとき) から、ほかのプログラムによって"
+                                "変更されたか別のファイルに置き換えられています。\n\n上書きしますか?"},
+        {"fmt_too_large", "ファイル %1$s は大きすぎるため開けません。\n\n開けるのは %2$d MB までのファイルです。"},
     };
     for (const auto& [key, text] : expected)
         EXPECT_EQ(cat->GetString(key), wxString::FromUTF8(text)) << key;
-    EXPECT_EQ(cat->m_strings.size(), 16u);
+    EXPECT_EQ(cat->m_strings.size(), WXSIZEOF(expected));
     EXPECT_EQ(cat->GetString("no_such_key"), "");
 }
 

@@ -2,6 +2,7 @@
 the mouse, ImageMagick's import for screenshots, the openssl CLI to check what reached the disk."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -65,14 +66,20 @@ def openssl_enc(plain, path, password):
                    input=plain, check=True, capture_output=True, env=env)
 
 
-class Program:
-    """One run of the editor with a private HOME and configuration folder."""
+# What the toolkit and GLib print when something goes wrong; the program must print none of it.
+TOOLKIT_COMPLAINT = re.compile(r"(Gtk|Gdk|GLib|GLib-GObject|Pango|dconf)-(WARNING|CRITICAL)")
 
-    def __init__(self, *args, home=None):
+
+class Program:
+    """One run of the editor with a private HOME, configuration and data folder, in language lang."""
+
+    def __init__(self, *args, home=None, lang="C.UTF-8"):
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
+        # GSETTINGS_BACKEND: a test display has no session bus for the desktop's settings store.
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                   LANG="C.UTF-8", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1", GTK_A11Y="none")
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
+                   NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory")
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
         self.proc = subprocess.Popen([BIN] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
@@ -122,6 +129,9 @@ class Program:
         self.log.flush()
         with open(self.log.name, errors="replace") as f:
             return f.read()
+
+    def complaints(self):
+        return [line for line in self.output().splitlines() if TOOLKIT_COMPLAINT.search(line)]
 
     def wait_exit(self, timeout=15.0):
         try:
@@ -268,5 +278,13 @@ class WindowTest(unittest.TestCase):
             for i, p in enumerate(self.programs):
                 with open(os.path.join(SHOTS, "FAILED-%s-%d.log" % (name, i)), "w") as f:
                     f.write(p.output())
+        complaints = [line for p in self.programs for line in p.complaints()]
         for p in self.programs:
             p.stop()
+        self.assertEqual(complaints, [], "the program printed toolkit warnings")
+
+    def finish(self, p):
+        """Ends one program before the test does, holding it to the same rules."""
+        self.assertEqual(p.complaints(), [], "the program printed toolkit warnings")
+        p.stop()
+        self.programs.remove(p)

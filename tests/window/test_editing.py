@@ -63,7 +63,7 @@ class Editing(WindowTest):
         self.assertEqual(self.saved(p, win).split("\n")[0], "alpha beta")
 
     def test_find_replace_all_and_go_to_line(self):
-        p = self.start()
+        p = self.start(lang="ja_JP.UTF-8")  # the find dialog's screenshot in Japanese
         win = p.window()
         p.type("one fish\ntwo fish\nred fish\nblue fish", win=win)
         p.key("ctrl+Home")

@@ -1,0 +1,10 @@
+#pragma once
+// How the program takes part in this desktop, set up once at start.
+
+// The locale of the environment for everything the toolkit and GTK draw (buttons, file chooser, menus of the
+// text area), with the toolkit's own translations. The program's own texts are the resource's.
+void UseDesktopLanguage();
+
+// GTK's file chooser records every file it opens or saves in the recently-used list that every program shows;
+// this program's files stay out of it.
+void KeepOutOfRecentFiles();
