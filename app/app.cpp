@@ -46,6 +46,7 @@ bool MyApp::LoadInterface()
 
 bool MyApp::OnInit()
 {
+    ReturnLargeBlocks();
     UseDesktopLanguage();
     KeepOutOfRecentFiles();
     if (!LoadInterface())

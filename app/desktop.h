@@ -8,3 +8,7 @@ void UseDesktopLanguage();
 // GTK's file chooser records every file it opens or saves in the recently-used list that every program shows;
 // this program's files stay out of it.
 void KeepOutOfRecentFiles();
+
+// A document's text passes through buffers as large as itself (the sealed file, the plain text); once freed,
+// they go back to the system at once instead of staying with the allocator for the rest of the run.
+void ReturnLargeBlocks();

@@ -3,8 +3,16 @@
 // ChangeValue, typing and loading with the undo history against the same without it. Run it in a display
 // (scripts/bench does).
 #include "app/app.h"
+#include "app/desktop.h"
 #include "core/text_search.h"
 #include "frame/frame.h"
+#include "sealed/sealed.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filename.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +29,11 @@ namespace
 class BenchApp : public MyApp
 {
 public:
-    bool OnInit() override { return LoadInterface(); }
+    bool OnInit() override
+    {
+        ReturnLargeBlocks();
+        return LoadInterface();
+    }
 };
 
 double Seconds(const std::function<void()>& work)
@@ -79,6 +91,28 @@ void Report(const char* what, double ours, double theirs, double goal)
                 theirs * scale, small ? "us" : "ms", ratio, goal, ok ? "meets the goal" : "ABOVE THE GOAL");
 }
 
+std::string ReadFileBytes(const std::string& path)
+{
+    std::string bytes;
+    int fd = open(path.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0)
+    {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        if (read(fd, &bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            bytes.clear();
+    }
+    if (fd >= 0)
+        close(fd);
+    return bytes;
+}
+
+// Well-formed UTF-8, checked the simplest way a program would.
+bool IsUtf8Text(const unsigned char* s, size_t n)
+{
+    return g_utf8_validate(reinterpret_cast<const char*>(s), static_cast<gssize>(n), nullptr) != 0;
+}
+
 void Settle()
 {
     while (wxTheApp->Pending())
@@ -102,6 +136,74 @@ void Rules(MyFrame* frame)
         wxUpdateUIEvent event(wxXmlResource::GetXRCID(item));
         frame->ProcessWindowEvent(event);
     }
+}
+
+// Opening and saving a sealed 10 MB document, each against the least any program must do with the same file:
+// to open, read it, decrypt it and check it is UTF-8; to save, encrypt the text, write it and flush it.
+void OpenAndSave(MyFrame* frame)
+{
+    const int runs = 11;  // the disk's flushes vary more than the processor's work
+    const std::string doc = Document(true);
+    const std::string dir = std::string(wxFileName::GetTempDir().utf8_str()) + "/quorvelle-bench";
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    const std::string path = dir + "/ten.txts";
+    const wxString wpath = wxString::FromUTF8(path.c_str()), password = "bench password";
+    if (!WriteSealedBytes(wpath, doc.data(), doc.size(), password))
+    {
+        std::printf("could not write %s\n", path.c_str());
+        ++failures;
+        return;
+    }
+
+    double floor = Median(runs, [] {}, [&] {
+        std::string sealed = ReadFileBytes(path);
+        SealedBuffer plain{nullptr, 0};
+        const std::string pw(password.utf8_str());
+        if (Unseal(reinterpret_cast<const unsigned char*>(sealed.data()), static_cast<int>(sealed.size()),
+                   reinterpret_cast<const unsigned char*>(pw.data()), static_cast<int>(pw.size()), &plain) != 0 ||
+            !IsUtf8Text(plain.data, static_cast<size_t>(plain.size)))
+            ++failures;
+        free(plain.data);
+    });
+    double open = Median(runs, [&] { frame->NewDocument(); }, [&] {
+        if (!frame->LoadDocument(wpath, password))
+            ++failures;
+    });
+    Report("open of a sealed 10 MB document / read + decrypt + check", open, floor, 3.0);
+
+    auto rawSave = [&] {
+        std::vector<unsigned char> out(doc.size() + 32);
+        unsigned char key[32], iv[16];
+        const unsigned char salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        const std::string pw(password.utf8_str());
+        EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), salt, reinterpret_cast<const unsigned char*>(pw.data()),
+                       static_cast<int>(pw.size()), 1, key, iv);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int n = 0, m = 0;
+        EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, 1);
+        EVP_CipherUpdate(ctx, out.data(), &n, reinterpret_cast<const unsigned char*>(doc.data()),
+                         static_cast<int>(doc.size()));
+        EVP_CipherFinal_ex(ctx, out.data() + n, &m);
+        EVP_CIPHER_CTX_free(ctx);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);  // the same file, in place
+        if (fd < 0 || write(fd, out.data(), static_cast<size_t>(n + m)) != n + m || fsync(fd) != 0)
+            ++failures;
+        close(fd);
+    };
+    // The disk's flushes vary from one moment to the next: each save is timed right after a raw one.
+    std::vector<double> raws, saves;
+    for (int i = 0; i < runs; ++i)
+    {
+        raws.push_back(Seconds(rawSave));
+        saves.push_back(Seconds([&] {
+            if (!frame->SaveDocument(wpath, password))
+                ++failures;
+        }));
+    }
+    std::sort(raws.begin(), raws.end());
+    std::sort(saves.begin(), saves.end());
+    Report("save of a 10 MB document / encrypt + write + fsync", saves[saves.size() / 2], raws[raws.size() / 2], 1.5);
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
 
 void Run()
@@ -184,6 +286,7 @@ void Run()
     std::printf("  history after loading 10 MB: %zu bytes\n", ed->History().Bytes());
     failures += ed->History().Bytes() != 0;
 
+    OpenAndSave(frame);
     frame->Destroy();
 }
 }

@@ -4,9 +4,11 @@
 #include "app/catalogue.h"
 #include "core/file_names.h"
 #include "dialogs/password_dialogs.h"
+#include "frame/busy_cursor.h"
 #include "frame/frame.h"
 #include "sealed/sealed.h"
 
+#include <sys/stat.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -47,6 +49,7 @@ void MyFrame::NewDocument()
     m_findData->SetFindString(wxString());
     m_findData->SetReplaceString(wxString());
     SetDocument(wxString(), wxString());
+    m_diskFile.reset();
     UpdateStatusLine();
 }
 
@@ -54,20 +57,36 @@ bool MyFrame::Save()
 {
     if (m_fileName.empty())
         return SaveAs();
-    if (SaveDocument(m_fileName, m_password))
+    bool followLinks = true;
+    if (!MayReplace(m_fileName, followLinks))
+        return false;
+    if (SaveDocument(m_fileName, m_password, followLinks))
         return true;
     ShowError("save_error", "save");
     return false;
 }
 
-bool MyFrame::SaveDocument(const wxString& path, const wxString& password)
+bool MyFrame::MayReplace(const wxString& path, bool& followLinks)
 {
-    wxBusyCursor busy;
+    FileIdentity now;
+    if (!m_diskFile || !Identify(std::string(path.fn_str()), now) || now == *m_diskFile)
+        return true;
+    // Another program changed the file, or put another one (or a link to one) at its path since it was read or
+    // written here. A link that appeared since is never followed: it is replaced.
+    followLinks = !now.viaLink || m_diskFile->viaLink;
+    return wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), path), CatalogueText("save"),
+                        wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+}
+
+bool MyFrame::SaveDocument(const wxString& path, const wxString& password, bool followLinks)
+{
+    FileIdentity written;
     {
-        EditorText text = m_text->GetUtf8();
-        if (!WriteSealedBytes(path, text.data(), text.size(), password))
+        BusyCursor busy(this, m_text);
+        if (!WriteSealedText(path, m_text->Pieces(), password, followLinks, &written))
             return false;
     }
+    m_diskFile = written;
     m_text->DiscardEdits();
     SetDocument(path, password);
     return true;
@@ -156,6 +175,21 @@ void MyFrame::OpenWithDialog()
 
 bool MyFrame::OpenDocument(const wxString& path)
 {
+    // What cannot be a document is turned away before a password is asked: something that is not a regular
+    // file (a pipe would never answer), or a text larger than this program opens.
+    struct stat st;
+    if (stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ShowError("open_error", "open");
+        return true;
+    }
+    if (st.st_size > kLargestSealedFile)
+    {
+        wxMessageBox(wxString::Format(CatalogueText("fmt_too_large"), path, static_cast<int>(kLargestText >> 20)),
+                     CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
+        return true;
+    }
+
     PasswordDialog2 prompt(path);
     CentreOver(&prompt, this);
     KeepOnScreen(&prompt);
@@ -170,13 +204,28 @@ bool MyFrame::OpenDocument(const wxString& path)
 
 bool MyFrame::LoadDocument(const wxString& path, const wxString& password)
 {
+    // The text goes straight from the file into a new editor control as it is unsealed, so it never lies in
+    // memory whole outside the editor, and a file that fails half way leaves the document shown untouched.
+    FileIdentity read;
     {
-        wxBusyCursor busy;
-        PlainBuffer text;
-        if (!ReadSealedBytes(path, password, text))
+        BusyCursor busy(this, m_text);
+        Editor* text = CreateEditor(m_text->GetWindowStyleFlag());
+        text->Hide();
+        text->StartLoading();
+        auto take = [text](const char* piece, size_t size) {
+            text->AppendLoaded(piece, size);
+            return true;
+        };
+        if (!ReadSealedText(path, password, take, &read))
+        {
+            text->PopEventHandler(true);
+            delete text;
             return false;
-        m_text->LoadUtf8(text.data(), text.size());
+        }
+        text->EndLoading();
+        ReplaceEditor(text);
     }
+    m_diskFile = read;
     SetDocument(path, password);
     m_text->SetFocus();
     return true;
@@ -214,6 +263,10 @@ void MyFrame::OnClose(wxCloseEvent& event)
     if (AskToSave())
     {
         SaveSettings();
+        // GTK lays a large text out in the background at a higher priority than the toolkit's idle time, in
+        // which a closed window is destroyed: emptied, the window goes at once instead of after all that.
+        Hide();
+        m_text->LoadUtf8(nullptr, 0);
         event.Skip();
         return;
     }

@@ -2,6 +2,7 @@
 #include "core/text_search.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <gtk/gtk.h>
 #include <openssl/crypto.h>
@@ -58,13 +59,32 @@ wxString PathFromUri(const char* uri)
 }
 }
 
+EditorText& EditorText::operator=(EditorText&& other) noexcept
+{
+    if (this != &other)
+    {
+        Wipe();
+        m_text = other.m_text;
+        m_bytes = other.m_bytes;
+        other.m_text = nullptr;
+    }
+    return *this;
+}
+
 EditorText::~EditorText()
+{
+    Wipe();
+}
+
+void EditorText::Wipe()
 {
     if (m_text)
     {
         OPENSSL_cleanse(m_text, m_bytes);
         g_free(m_text);
     }
+    m_text = nullptr;
+    m_bytes = 0;
 }
 
 // The handlers of the view's and the buffer's signals.
@@ -141,7 +161,8 @@ struct EditorSignals
 };
 
 Editor::Editor(wxWindow* parent, const wxSize& size, long style)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, size, style, wxDefaultValidator, "text")
+    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, size, style, wxDefaultValidator, "text"),
+      m_buffer(gtk_text_view_get_buffer(GTK_TEXT_VIEW(GetConnectWidget())))
 {
     GtkTextBuffer* buffer = Buffer();
     g_signal_connect_after(buffer, "insert-text", G_CALLBACK(EditorSignals::Inserted), this);
@@ -178,7 +199,7 @@ Editor::~Editor()
 
 GtkTextBuffer* Editor::Buffer() const
 {
-    return gtk_text_view_get_buffer(GTK_TEXT_VIEW(const_cast<Editor*>(this)->GetConnectWidget()));
+    return m_buffer;
 }
 
 long Editor::Caret() const
@@ -199,16 +220,64 @@ EditorText Editor::GetUtf8(long from, long to) const
     return EditorText(text, strlen(text));
 }
 
+TextPieces Editor::Pieces() const
+{
+    struct Reading
+    {
+        long at = 0, end = 0;
+        EditorText piece;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->end = GetLastPosition();
+    return [this, reading](const char*& data, size_t& size) {
+        if (reading->at >= reading->end)
+        {
+            reading->piece = EditorText();
+            return false;
+        }
+        long to = std::min(reading->end, reading->at + (1L << 16));
+        reading->piece = GetUtf8(reading->at, to);
+        reading->at = to;
+        data = reading->piece.data();
+        size = reading->piece.size();
+        return true;
+    };
+}
+
 void Editor::LoadUtf8(const char* text, size_t bytes)
 {
-    m_recording = false;
+    StartLoading();
     {
         EventsSuppressor quiet(this);
         gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
     }
+    EndLoading();
+}
+
+void Editor::StartLoading()
+{
+    m_recording = false;
+    EventsSuppressor quiet(this);
+    gtk_text_buffer_set_text(Buffer(), "", 0);
+}
+
+void Editor::AppendLoaded(const char* text, size_t bytes)
+{
+    EventsSuppressor quiet(this);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(Buffer(), &end);
+    gtk_text_buffer_insert(Buffer(), &end, text, static_cast<gint>(bytes));
+}
+
+void Editor::EndLoading()
+{
     m_recording = true;
     m_history.Clear();
-    SetInsertionPoint(0);
+    // The caret to the start, which a new text shows anyway: asking the view to scroll there would have it
+    // lay out the text twice.
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(Buffer(), &start);
+    gtk_text_buffer_place_cursor(Buffer(), &start);
     DiscardEdits();
 }
 

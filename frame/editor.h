@@ -6,6 +6,7 @@
 
 #include "core/secret.h"
 #include "core/undo_history.h"
+#include "sealed/sealed.h"
 
 #include <functional>
 #include <wx/textctrl.h>
@@ -19,13 +20,15 @@ public:
     EditorText() = default;
     EditorText(char* text, size_t bytes) : m_text(text), m_bytes(bytes) {}
     EditorText(EditorText&& other) noexcept : m_text(other.m_text), m_bytes(other.m_bytes) { other.m_text = nullptr; }
-    EditorText& operator=(EditorText&&) = delete;
+    EditorText& operator=(EditorText&& other) noexcept;
     ~EditorText();
 
     const char* data() const { return m_text ? m_text : ""; }
     size_t size() const { return m_bytes; }
 
 private:
+    void Wipe();
+
     char* m_text = nullptr;
     size_t m_bytes = 0;
 };
@@ -38,9 +41,17 @@ public:
 
     // The text between two positions (the whole text by default), as UTF-8.
     EditorText GetUtf8(long from = 0, long to = -1) const;
+    // The whole text in pieces of some thousand characters, each wiped when the next is taken: for writing a
+    // large text without a copy of all of it.
+    TextPieces Pieces() const;
     // Replaces the whole text as a document that was just opened: no change event, not modified, the caret at
     // the start, and an empty history.
     void LoadUtf8(const char* text, size_t bytes);
+    // The same for a text that comes in pieces: StartLoading empties the control, each AppendLoaded adds whole
+    // characters at the end, EndLoading leaves it as LoadUtf8 does.
+    void StartLoading();
+    void AppendLoaded(const char* text, size_t bytes);
+    void EndLoading();
     // Replaces the whole text as one undoable change, like the toolkit's ChangeValue without a change event.
     void ReplaceWholeUtf8(const char* text, size_t bytes);
 
@@ -92,6 +103,8 @@ private:
     void Apply(const UndoStep& step, bool undo);
     long Caret() const;
 
+    // The control's own buffer (while the control is frozen, its view shows another).
+    GtkTextBuffer* m_buffer;
     UndoHistory m_history;
     bool m_recording = true;
     bool m_dragging = false;

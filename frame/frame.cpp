@@ -137,23 +137,30 @@ void MyFrame::SetWrap(bool wrap)
     if (wrap == wraps)
         return;
 
-    Editor* old = m_text;
     Editor* text = CreateEditor(style ^ wxHSCROLL);
-    {
-        EditorText content = old->GetUtf8();
-        text->LoadUtf8(content.data(), content.size());
-    }
-    text->SetFont(old->GetFont());
-    if (old->IsModified())
+    text->StartLoading();
+    TextPieces pieces = m_text->Pieces();
+    const char* data = nullptr;
+    size_t size = 0;
+    while (pieces(data, size))
+        text->AppendLoaded(data, size);
+    text->EndLoading();
+    if (m_text->IsModified())
         text->MarkDirty();
-    else
-        text->DiscardEdits();
+    ReplaceEditor(text);
+}
+
+void MyFrame::ReplaceEditor(Editor* text)
+{
+    Editor* old = m_text;
+    text->SetFont(old->GetFont());
     old->PopEventHandler(true);
     delete old;
     m_text = text;
 
     wxSize client = GetClientSize();
     m_text->SetSize(-1, -1, client.x, client.y);
+    m_text->Show();
     m_text->Refresh(true);
     m_text->SetFocus();
     ShowStatusBar(m_showStatusBar);

@@ -1,6 +1,8 @@
 #pragma once
 #include "frame/editor.h"
 
+#include <optional>
+
 #include <wx/fdrepdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -27,7 +29,10 @@ public:
     void NewDocument();
     bool Save();
     bool SaveAs();
-    bool SaveDocument(const wxString& path, const wxString& password);
+    bool SaveDocument(const wxString& path, const wxString& password, bool followLinks = true);
+    // Whether the document may be written to path: asks when the file there is no longer the one read from
+    // or last written to (followLinks then says whether a link found at path may be followed).
+    bool MayReplace(const wxString& path, bool& followLinks);
     bool ChooseSavePath(wxFileDialog& files, wxString& path);
     bool AskToOverwrite(const wxString& path);
     bool AskNewPassword(const wxString& path, wxString& password);
@@ -97,10 +102,14 @@ public:
 private:
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
+    // The file the document was read from or last written to, as it was then; none while untitled.
+    std::optional<FileIdentity> m_diskFile;
 
     // A new editor control filling the client area, with its watcher in front, whose dropped files reach
     // OnDropFiles.
     Editor* CreateEditor(long style);
+    // Puts text in the place of the editor control, with the old one's font.
+    void ReplaceEditor(Editor* text);
 
     wxDECLARE_EVENT_TABLE();
 };

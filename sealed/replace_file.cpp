@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -12,9 +14,22 @@ namespace
 {
 sealed_testing::FileOps fileOps{};
 
-int DoCreate(char* nameTemplate)
+int DoOpenUnnamed(int dirFd, mode_t mode)
 {
-    return fileOps.create ? fileOps.create(nameTemplate) : mkstemp(nameTemplate);
+    return fileOps.openUnnamed ? fileOps.openUnnamed(dirFd, mode)
+                               : openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+int DoCreate(char* pathTemplate)
+{
+    return fileOps.create ? fileOps.create(pathTemplate) : mkostemp(pathTemplate, O_CLOEXEC);
+}
+int DoLink(int fd, int dirFd, const char* name)
+{
+    if (fileOps.link)
+        return fileOps.link(fd, dirFd, name);
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, dirFd, name, AT_SYMLINK_FOLLOW);
 }
 ssize_t DoWrite(int fd, const void* data, size_t length)
 {
@@ -24,10 +39,27 @@ int DoSync(int fd)
 {
     return fileOps.sync ? fileOps.sync(fd) : fsync(fd);
 }
-int DoRename(const char* from, const char* to)
+int DoRename(int dirFd, const char* from, const char* to)
 {
-    return fileOps.rename ? fileOps.rename(from, to) : rename(from, to);
+    return fileOps.rename ? fileOps.rename(dirFd, from, to) : renameat(dirFd, from, dirFd, to);
 }
+
+// Closes a file descriptor when it goes out of scope.
+struct Fd
+{
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Close(); }
+    int Close()
+    {
+        int result = fd >= 0 ? close(fd) : 0;
+        fd = -1;
+        return result;
+    }
+};
 
 std::string DirName(const std::string& path)
 {
@@ -35,6 +67,12 @@ std::string DirName(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a path finally names: symbolic links are followed, also to a target that does not exist yet, so
@@ -79,48 +117,132 @@ mode_t CreationMode()
     return 0600 & ~mask;
 }
 
+// A short name nobody uses yet: ".qv" and eight random letters or digits.
+std::string TemporaryName()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        for (unsigned char& r : random)
+            r = static_cast<unsigned char>(std::rand());
+    std::string name = ".qv";
+    for (unsigned char r : random)
+        name += letters[r % (sizeof letters - 1)];
+    return name;
+}
+
+// A new file for the content in folder dirFd: unnamed where the file system allows, so that nothing is left
+// if the program ends before it is complete; otherwise named (temporary is set to its name then).
+int NewFile(int dirFd, const std::string& dir, mode_t mode, std::string& temporary)
+{
+    int fd = DoOpenUnnamed(dirFd, mode);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    std::string pattern = dir + "/.qvXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd = DoCreate(name.data());
+    if (fd >= 0)
+        temporary = BaseName(name.data());
+    return fd;
+}
+
+// Gives an unnamed file a short temporary name in its folder.
+bool NameFile(int fd, int dirFd, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        std::string name = TemporaryName();
+        if (DoLink(fd, dirFd, name.c_str()) == 0)
+        {
+            temporary = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+}
+
+bool Identify(const std::string& path, FileIdentity& identity)
+{
+    struct stat own, st;
+    if (lstat(path.c_str(), &own) != 0 || stat(path.c_str(), &st) != 0)
+        return false;
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = st.st_size;
+    identity.modified = st.st_mtim;
+    identity.viaLink = S_ISLNK(own.st_mode);
+    return true;
+}
+
+bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce, bool followLinks,
+                 FileIdentity* written)
+{
+    if (path.empty())
+        return false;
+    std::string target = path;
+    if (followLinks && !ResolveLinks(target))
+        return false;
+    struct stat st;
+    bool exists = lstat(target.c_str(), &st) == 0;
+    // A link left in place of the file (when links are not followed) is replaced like a new file.
+    bool keepsOld = exists && S_ISREG(st.st_mode);
+    if (exists && !keepsOld && !(S_ISLNK(st.st_mode) && !followLinks))
+        return false;
+
+    std::string dir = DirName(target), base = BaseName(target);
+    Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.fd < 0)
+        return false;
+    mode_t mode = keepsOld ? (st.st_mode & 07777) : CreationMode();
+    std::string temporary;
+    Fd file(NewFile(dirFd.fd, dir, mode, temporary));
+    if (file.fd < 0)
+        return false;
+
+    bool ok = fchmod(file.fd, mode) == 0;
+    // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
+    if (ok && keepsOld && (st.st_uid != geteuid() || st.st_gid != getegid()))
+        ok = fchown(file.fd, st.st_uid, st.st_gid) == 0 || errno == EPERM;
+    // Write-behind: the disk starts on each megabyte as soon as it is written, so the flush at the end has
+    // little left to wait for.
+    off_t written_bytes = 0, started = 0;
+    const off_t kBehind = 1 << 20;
+    ok = ok && produce([&](const unsigned char* data, size_t length) {
+        if (!WriteAll(file.fd, data, length))
+            return false;
+        written_bytes += static_cast<off_t>(length);
+        if (written_bytes - started >= kBehind)
+        {
+            sync_file_range(file.fd, started, written_bytes - started, SYNC_FILE_RANGE_WRITE);
+            started = written_bytes;
+        }
+        return true;
+    });
+    ok = ok && DoSync(file.fd) == 0;
+    ok = ok && (!temporary.empty() || NameFile(file.fd, dirFd.fd, temporary));
+    ok = (file.Close() == 0) && ok;
+    ok = ok && DoRename(dirFd.fd, temporary.c_str(), base.c_str()) == 0;
+    if (!ok)
+    {
+        if (!temporary.empty())
+            unlinkat(dirFd.fd, temporary.c_str(), 0);
+        return false;
+    }
+    // The new name reaches the disk with the folder; the file already holds its bytes, so a failure here is
+    // not a failed save.
+    fsync(dirFd.fd);
+    if (written)
+        Identify(path, *written);
+    return true;
 }
 
 bool ReplaceFile(const std::string& path, const unsigned char* data, size_t length)
 {
-    std::string target = path;
-    if (!ResolveLinks(target))
-        return false;
-    struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
-        return false;
-
-    std::string dir = DirName(target);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = DoCreate(name.data());
-    if (fd < 0)
-        return false;
-
-    bool ok = fchmod(fd, exists ? (st.st_mode & 07777) : CreationMode()) == 0;
-    // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
-    if (ok && exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
-        ok = fchown(fd, st.st_uid, st.st_gid) == 0 || errno == EPERM;
-    ok = ok && WriteAll(fd, data, length) && DoSync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok)
-        ok = DoRename(name.data(), target.c_str()) == 0;
-    if (!ok)
-    {
-        unlink(name.data());
-        return false;
-    }
-    // The rename itself reaches the disk with the directory.
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0)
-    {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    return ReplaceFile(path, [&](const ByteSink& sink) { return sink(data, length); });
 }
 
 namespace sealed_testing
@@ -134,4 +256,3 @@ void ResetFileOps()
     fileOps = FileOps{};
 }
 }
-

@@ -1,8 +1,46 @@
 #pragma once
-#include <cstddef>
-#include <string>
+// Files written whole or not at all, and the identity of a file on disk.
 
-// Makes the file at path hold exactly these bytes, or leaves it as it was: the bytes go to a new file beside
-// it, reach the disk, and only then take its place. A symbolic link at path is kept and its target replaced.
-// A new file is created private to its owner; an existing one keeps its mode and, where possible, its owner.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <time.h>
+
+// Which file a path led to, and in what state: a file replaced by another, written to, or a path swapped for a
+// symbolic link all change it.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool viaLink = false;  // the path itself was a symbolic link
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && viaLink == o.viaLink;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
+// The identity of the file at path now; false when there is none.
+bool Identify(const std::string& path, FileIdentity& identity);
+
+// Takes the next piece of a file's new content; false stops the writing.
+using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
+
+// Makes the file at path hold exactly what produce hands to its sink, or leaves the file as it was. The bytes
+// go into an unnamed file in the same folder (a named one where the file system has no unnamed files), reach
+// the disk, get a short temporary name and only then take the file's place: a crash before that leaves nothing
+// behind, and a name as long as the file system allows can still be saved.
+//
+// With followLinks, a symbolic link at path stays and the file it leads to is replaced; otherwise a link there
+// is itself replaced by the file. A new file is private to its owner; an existing one keeps its mode and,
+// where possible, its owner. On success, written (if given) identifies the file now at path.
+bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce,
+                 bool followLinks = true, FileIdentity* written = nullptr);
+
+// The same with the whole content at once.
 bool ReplaceFile(const std::string& path, const unsigned char* data, size_t length);

@@ -10,10 +10,8 @@
 
 namespace
 {
-const char kMagic[8] = {'S', 'a', 'l', 't', 'e', 'd', '_', '_'};
-const int kSaltLength = 8;
-const int kHeaderLength = 16;
-const int kBlock = 16;
+const char kMagic[kMagicLength] = {'S', 'a', 'l', 't', 'e', 'd', '_', '_'};
+const int kBlock = kBlockLength;
 
 sealed_testing::SaltSource saltSource = nullptr;
 
@@ -63,6 +61,14 @@ int Filter(const unsigned char* prefix, int prefixLength, const unsigned char* d
     out->size = prefixLength + body + tail;
     return 0;
 }
+
+// A fresh salt after the magic: the header of a new file.
+bool NewHeader(unsigned char* header)
+{
+    memcpy(header, kMagic, sizeof kMagic);
+    return (saltSource ? saltSource(header + kMagicLength, kSaltLength)
+                       : RAND_bytes(header + kMagicLength, kSaltLength)) == 1;
+}
 }
 
 namespace sealed_testing
@@ -71,6 +77,79 @@ void SetSaltSource(SaltSource source)
 {
     saltSource = source;
 }
+}
+
+struct SealStream::Context
+{
+    EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+    ~Context() { EVP_CIPHER_CTX_free(cipher); }
+};
+
+SealStream::SealStream() : m_context(new Context) {}
+
+SealStream::~SealStream()
+{
+    delete m_context;
+}
+
+bool SealStream::Begin(const unsigned char* password, int passwordLength, unsigned char* header)
+{
+    if (!m_context->cipher || passwordLength < 0 || (passwordLength > 0 && !password) || !NewHeader(header))
+        return false;
+    Derived derived;
+    return derived.From(header + kMagicLength, password, passwordLength) &&
+           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, 1) == 1;
+}
+
+int SealStream::Update(const unsigned char* plain, int length, unsigned char* out)
+{
+    int written = 0;
+    if (length == 0)
+        return 0;
+    return EVP_CipherUpdate(m_context->cipher, out, &written, plain, length) == 1 ? written : -1;
+}
+
+int SealStream::Final(unsigned char* out)
+{
+    int written = 0;
+    return EVP_CipherFinal_ex(m_context->cipher, out, &written) == 1 ? written : -1;
+}
+
+struct UnsealStream::Context
+{
+    EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+    ~Context() { EVP_CIPHER_CTX_free(cipher); }
+};
+
+UnsealStream::UnsealStream() : m_context(new Context) {}
+
+UnsealStream::~UnsealStream()
+{
+    delete m_context;
+}
+
+bool UnsealStream::Begin(const unsigned char* header, const unsigned char* password, int passwordLength)
+{
+    if (!m_context->cipher || !header || memcmp(header, kMagic, sizeof kMagic) != 0 || passwordLength < 0 ||
+        (passwordLength > 0 && !password))
+        return false;
+    Derived derived;
+    return derived.From(header + kMagicLength, password, passwordLength) &&
+           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, 0) == 1;
+}
+
+int UnsealStream::Update(const unsigned char* sealed, int length, unsigned char* out)
+{
+    int written = 0;
+    if (length == 0)
+        return 0;
+    return EVP_CipherUpdate(m_context->cipher, out, &written, sealed, length) == 1 ? written : -1;
+}
+
+int UnsealStream::Final(unsigned char* out)
+{
+    int written = 0;
+    return EVP_CipherFinal_ex(m_context->cipher, out, &written) == 1 ? written : -1;
 }
 
 int Seal(const unsigned char* plain, int plainLength, const unsigned char* password, int passwordLength,
@@ -85,14 +164,11 @@ int Seal(const unsigned char* plain, int plainLength, const unsigned char* passw
     int capacity = kHeaderLength + (plainLength / kBlock + 1) * kBlock;
 
     unsigned char header[kHeaderLength];
-    memcpy(header, kMagic, sizeof kMagic);
-    unsigned char* salt = header + sizeof kMagic;
-    int drawn = saltSource ? saltSource(salt, kSaltLength) : RAND_bytes(salt, kSaltLength);
-    if (drawn != 1)
+    if (!NewHeader(header))
         return -1;
 
     Derived derived;
-    if (!derived.From(salt, password, passwordLength))
+    if (!derived.From(header + kMagicLength, password, passwordLength))
         return -1;
     return Filter(header, kHeaderLength, plain, plainLength, capacity, derived, 1, out);
 }

@@ -9,13 +9,15 @@ namespace sealed_testing
 using SaltSource = int (*)(unsigned char* salt, int length);
 void SetSaltSource(SaltSource source);
 
-// The system calls of WriteSealedFile; a test swaps one for a failing one. Null members mean the real call.
+// The system calls of a file replacement; a test swaps one for a failing one. Null members mean the real call.
 struct FileOps
 {
-    int (*create)(char* nameTemplate);  // mkstemp
+    int (*openUnnamed)(int dirFd, mode_t mode);  // openat(O_TMPFILE)
+    int (*create)(char* pathTemplate);           // mkstemp, where the file system has no unnamed files
+    int (*link)(int fd, int dirFd, const char* name);
     ssize_t (*write)(int fd, const void* data, size_t length);
     int (*sync)(int fd);  // fsync
-    int (*rename)(const char* from, const char* to);
+    int (*rename)(int dirFd, const char* from, const char* to);
 };
 void SetFileOps(const FileOps& ops);
 void ResetFileOps();

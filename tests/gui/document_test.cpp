@@ -68,6 +68,13 @@ protected:
 
     wxString AskText(const wxString& name) const { return wxString::Format(Text("fmt_ask_save"), name); }
 
+    // The question before a save over a file that is no longer the one read or written.
+    static ExpectMessage ChangedOnDisk(const wxString& path, int answer)
+    {
+        return ExpectMessage(wxString::Format(Text("fmt_changed_on_disk"), path), Text("save"),
+                             wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, answer);
+    }
+
     // The question before a save replaces an existing file, about the name really written.
     static ExpectMessage Overwrite(const wxString& path, int answer)
     {
@@ -273,7 +280,9 @@ TEST_F(DocumentTest, FailedSavesKeepTheDocumentModifiedNamedAndTheOldFile)
         wxString moved = path + ".moved";
         wxRenameFile(path, moved);
         wxMkdir(path);
-        wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
+        // A folder where the file was is no longer the file: asked first, then refused.
+        wxTEST_DIALOG(Menu("mi_save"), ChangedOnDisk(path, wxID_YES),
+                      ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
         wxRmdir(path);
         wxRenameFile(moved, path);
     }
@@ -482,4 +491,99 @@ TEST_F(DocumentTest, EveryFileMeansEveryFileInTheChooser)
     };
     wxTEST_DIALOG(Menu("mi_open"), ExpectFilters());
     wxTEST_DIALOG(Menu("mi_save_as"), ExpectFilters());
+}
+
+TEST_F(DocumentTest, ASaveOverAFileSomeoneElseChangedAsksFirst)
+{
+    wxString path = ModifiedNamedDocument();
+    // Another program (or another window) writes the file, even under another password.
+    ASSERT_TRUE(WriteSealedFile(path, "theirs", "other"));
+    Bytes theirs = ReadBytes(path.utf8_string());
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ChangedOnDisk(path, wxID_NO));
+    EXPECT_EQ(ReadBytes(path.utf8_string()), theirs);
+    EXPECT_TRUE(m_frame->m_text->IsModified());
+
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()), ChangedOnDisk(path, wxID_YES));
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+    // Now the file is the one written here: no question.
+    m_frame->m_text->SetValue("again");
+    EXPECT_TRUE(m_frame->Save());
+    EXPECT_EQ(CliText(path, "pw"), "again");
+}
+
+TEST_F(DocumentTest, ALinkSwappedInSinceOpeningIsNeverFollowed)
+{
+    wxString path = ModifiedNamedDocument();
+    std::string secret = m_dir.Path("private.key");
+    WriteBytes(secret, FromString("the user's own private file"));
+    ASSERT_EQ(rename(path.utf8_str(), m_dir.Path("was.txts").c_str()), 0);
+    ASSERT_EQ(symlink(secret.c_str(), path.utf8_str()), 0);
+
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ChangedOnDisk(path, wxID_NO));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()), ChangedOnDisk(path, wxID_YES));
+    EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
+    struct stat st;
+    ASSERT_EQ(lstat(path.utf8_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+}
+
+TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
+{
+    ModifiedNamedDocument();
+    State before = Now();
+    ASSERT_EQ(mkfifo(m_dir.Path("pipe.txts").c_str(), 0600), 0);
+    std::string large = m_dir.Path("large.txts");
+    WriteBytes(large, FromString("S"));
+    ASSERT_EQ(truncate(large.c_str(), kLargestSealedFile + 1), 0);
+    std::string limit = m_dir.Path("limit.txts");
+    WriteBytes(limit, FromString("S"));
+    ASSERT_EQ(truncate(limit.c_str(), kLargestSealedFile), 0);
+
+    // Dropped or chosen, a pipe gives the open error at once (nobody ever writes to it: no hang).
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("pipe.txts")))),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.path()))),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    // Too large: said so, without asking for a password or reading anything.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))),
+                  ExpectMessage(wxString::Format(Text("fmt_too_large"), U(large), 64), Text("open"), kError, wxID_OK));
+    // At the limit, the prompt comes (and the damaged file fails as any other would).
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(limit))), ExpectOpenPassword(U(limit), "pw"),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    EXPECT_EQ(Now(), before);
+}
+
+// Between the file and the editor the text goes in pieces, and back the same way: whatever the bytes, they are
+// the same after an open and a save, checked against the CLI both ways.
+TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
+{
+    std::string acrossPieces;
+    // Characters of 1 to 4 bytes, so that every internal piece boundary cuts through some character.
+    while (acrossPieces.size() < (3u << 16) + 7)
+        acrossPieces += "a日é😀";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"line breaks kept as they are", "CRLF\r\nlone CR\rLF\n\r\n"},
+        {"byte order mark kept", "\xef\xbb\xbf" "BOM first"},
+        {"four-byte characters", "😀𠮷🎌"},
+        {"pieces cut through characters", acrossPieces},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString path = MakeFile("bytes.txts", c.text, "pw");
+        ASSERT_TRUE(m_frame->LoadDocument(path, "pw"));
+        EditorText shown = m_frame->m_text->GetUtf8();
+        EXPECT_EQ(std::string(shown.data(), shown.size()), c.text);
+        EXPECT_FALSE(m_frame->m_text->IsModified());
+        EXPECT_FALSE(m_frame->m_text->CanUndo());
+        ASSERT_TRUE(m_frame->SaveDocument(path, "pw"));
+        EXPECT_EQ(CliText(path, "pw"), c.text);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -44,9 +45,24 @@ struct FileOpsGuard
     ~FileOpsGuard() { sealed_testing::ResetFileOps(); }
 };
 
+int FailUnnamed(int, mode_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+int NoUnnamedFiles(int, mode_t)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
 int FailCreate(char*)
 {
     errno = EACCES;
+    return -1;
+}
+int FailLink(int, int, const char*)
+{
+    errno = EIO;
     return -1;
 }
 ssize_t FailWrite(int, const void*, size_t)
@@ -72,7 +88,7 @@ int FailSync(int)
     errno = EIO;
     return -1;
 }
-int FailRename(const char*, const char*)
+int FailRename(int, const char*, const char*)
 {
     errno = EXDEV;
     return -1;
@@ -219,16 +235,21 @@ TEST(SealedFile, UnreadableFileFails)
 
 TEST(SealedFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 {
+    using Ops = sealed_testing::FileOps;
     struct Case
     {
         const char* step;
-        sealed_testing::FileOps ops;
+        Ops ops;
     } cases[] = {
-        {"create", {FailCreate, nullptr, nullptr, nullptr}},
-        {"write", {nullptr, FailWrite, nullptr, nullptr}},
-        {"short write", {nullptr, ShortWrite, nullptr, nullptr}},
-        {"fsync", {nullptr, nullptr, FailSync, nullptr}},
-        {"rename", {nullptr, nullptr, nullptr, FailRename}},
+        {"unnamed file", Ops{FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"named file, where there are no unnamed ones", Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr}},
+        {"naming the unnamed file", Ops{nullptr, nullptr, FailLink, nullptr, nullptr, nullptr}},
+        {"write", Ops{nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr}},
+        {"short write", Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr}},
+        {"fsync", Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr}},
+        {"rename", Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename}},
+        {"rename of a named file", Ops{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, FailRename}},
+        {"write to a named file", Ops{NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr}},
     };
     for (const Case& c : cases)
     {
@@ -248,40 +269,109 @@ TEST(SealedFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     }
 }
 
-TEST(SealedFile, ReplacingKeepsModeAndFollowsSymlinks)
+TEST(SealedFile, WithoutUnnamedFilesANamedTemporaryServes)
 {
     TempDir dir;
     std::string path = dir.Path("doc.txts");
-    ASSERT_TRUE(WriteSealedFile(W(path), "one", "pw"));
-    chmod(path.c_str(), 0640);
-    ASSERT_TRUE(WriteSealedFile(W(path), "two", "pw"));
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-
-    // A new file is its owner's alone, whatever the umask lets through.
-    mode_t mask = umask(022);
-    ASSERT_TRUE(WriteSealedFile(W(dir.Path("new.txts")), "new", "pw"));
-    umask(mask);
-    ASSERT_EQ(stat(dir.Path("new.txts").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-
-    mkdir(dir.Path("real").c_str(), 0755);
-    ASSERT_TRUE(WriteSealedFile(W(dir.Path("real/target.txts")), "before", "pw"));
-    ASSERT_EQ(symlink("real/target.txts", dir.Path("link.txts").c_str()), 0);
-    ASSERT_TRUE(WriteSealedFile(W(dir.Path("link.txts")), "through the link", "pw"));
-    ASSERT_EQ(lstat(dir.Path("link.txts").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_TRUE(OpensslEnc(true, "pw", dir.Path("real/target.txts"), dir.Path("out")));
-    EXPECT_EQ(ReadBytes(dir.Path("out")), FromString("through the link"));
-    EXPECT_EQ(Entries(dir.Path("real")), std::vector<std::string>{"target.txts"});
+    FileOpsGuard guard(sealed_testing::FileOps{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr});
+    ASSERT_TRUE(WriteSealedFile(W(path), "first", "pw"));
+    ASSERT_TRUE(WriteSealedFile(W(path), "second", "pw"));
+    wxString text;
+    EXPECT_TRUE(ReadSealedFile(W(path), text, "pw"));
+    EXPECT_EQ(text, "second");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
 }
 
-TEST(SealedFile, WriteFailsForPathsThatCannotHoldAFile)
+// The temporary name is short, so a name the file system takes at its longest can be saved again.
+TEST(SealedFile, TheLongestNameCanBeSavedAgain)
 {
     TempDir dir;
-    mkdir(dir.Path("folder").c_str(), 0755);
-    for (const std::string& path : {dir.Path("folder"), dir.Path("nowhere/x.txts"), std::string()})
-        EXPECT_FALSE(WriteSealedFile(W(path), "text", "pw")) << path;
-    EXPECT_EQ(Entries(dir.Path("folder")).size(), 0u);
+    std::string longest;
+    while (longest.size() + 3 <= 250)
+        longest += "秘";  // 3 bytes each
+    longest += ".txts";
+    ASSERT_LE(longest.size(), 255u);
+    std::string path = dir.Path(longest);
+    ASSERT_TRUE(WriteSealedFile(W(path), "one", "pw"));
+    ASSERT_TRUE(WriteSealedFile(W(path), "two", "pw"));
+    wxString text;
+    EXPECT_TRUE(ReadSealedFile(W(path), text, "pw"));
+    EXPECT_EQ(text, "two");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{longest});
+}
+
+TEST(SealedFile, APipeOrAFolderIsTurnedAwayWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.Path("pipe.txts").c_str(), 0600), 0);
+    wxString text = kPrevious;
+    // Nobody writes to the pipe: a blocking open would never return.
+    EXPECT_FALSE(ReadSealedFile(W(dir.Path("pipe.txts")), text, "pw"));
+    EXPECT_FALSE(ReadSealedFile("/dev/null", text, "pw"));
+    EXPECT_EQ(text, kPrevious);
+}
+
+TEST(SealedFile, AFileLargerThanTheLargestTextIsNotRead)
+{
+    TempDir dir;
+    std::string path = dir.Path("large.txts");
+    { std::ofstream(path).put('S'); }
+    ASSERT_EQ(truncate(path.c_str(), kLargestSealedFile + 16), 0);
+    PlainBuffer plain;
+    EXPECT_FALSE(ReadSealedBytes(W(path), "pw", plain));
+}
+
+TEST(SealedFile, IdentityTellsWhatBecameOfTheFile)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts");
+    FileIdentity written, read, now;
+    ASSERT_TRUE(WriteSealedText(W(path), [](const char*&, size_t&) { return false; }, "pw", true, &written));
+    PlainBuffer plain;
+    ASSERT_TRUE(ReadSealedBytes(W(path), "pw", plain, &read));
+    EXPECT_EQ(read, written);
+    ASSERT_TRUE(Identify(path, now));
+    EXPECT_EQ(now, read);
+
+    // Another writer, a file put in its place, a link put in its place: each is a different identity.
+    ASSERT_TRUE(WriteSealedFile(W(path), "by another", "other"));
+    ASSERT_TRUE(Identify(path, now));
+    EXPECT_NE(now, read);
+    std::string elsewhere = dir.Path("elsewhere.txts");
+    ASSERT_TRUE(WriteSealedFile(W(elsewhere), "x", "pw"));
+    FileIdentity before;
+    ASSERT_TRUE(Identify(path, before));
+    ASSERT_EQ(rename(path.c_str(), dir.Path("moved").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(Identify(path, now));
+    EXPECT_TRUE(now.viaLink);
+    EXPECT_NE(now, before);
+    EXPECT_FALSE(Identify(dir.Path("missing"), now));
+}
+
+TEST(SealedFile, ALinkThatAppearedIsReplacedNotFollowed)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts"), target = dir.Path("private.txt");
+    WriteBytes(target, FromString("a private file"));
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    const char* piece = "document";
+    bool given = false;
+    TextPieces once = [&](const char*& data, size_t& size) {
+        if (given)
+            return false;
+        given = true;
+        data = piece;
+        size = strlen(piece);
+        return true;
+    };
+    ASSERT_TRUE(WriteSealedText(W(path), once, "pw", false));
+    EXPECT_EQ(ReadBytes(target), FromString("a private file"));
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    wxString text;
+    EXPECT_TRUE(ReadSealedFile(W(path), text, "pw"));
+    EXPECT_EQ(text, "document");
 }

@@ -2,6 +2,7 @@
 #include "sealed/sealed_testing.h"
 #include "sealed_support.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -127,6 +128,47 @@ TEST(Seal, FailsWhenTheGeneratorFails)
     EXPECT_EQ(Seal(plain, 4, nullptr, 0, &out), -1);
     EXPECT_EQ(out.data, nullptr);
     EXPECT_EQ(out.size, 0);
+}
+
+// In pieces of any size, the stream makes the bytes Seal makes for the same salt.
+TEST(SealStream, MakesTheBytesOfSealInAnyPieces)
+{
+    fixedSalt = FromHex("0011223344556677");
+    SaltGuard guard(FixedSalt);
+    const unsigned char password[] = "pässwörd";
+    const int pwLength = static_cast<int>(sizeof password - 1);
+    for (int length : {0, 1, 15, 16, 17, 31, 32, 33, 1000})
+    {
+        Bytes plain(static_cast<size_t>(length));
+        for (int i = 0; i < length; ++i)
+            plain[static_cast<size_t>(i)] = static_cast<unsigned char>('a' + i % 26);
+        SealedBuffer whole{nullptr, 0};
+        ASSERT_EQ(Seal(plain.data(), length, password, pwLength, &whole), 0);
+        Bytes expected(whole.data, whole.data + whole.size);
+        free(whole.data);
+
+        for (int piece : {1, 7, 16, 100, 4096})
+        {
+            SealStream stream;
+            Bytes made(kHeaderLength);
+            ASSERT_TRUE(stream.Begin(password, pwLength, made.data()));
+            Bytes out(static_cast<size_t>(piece + kBlockLength));
+            for (int done = 0; done < length; done += piece)
+            {
+                int n = stream.Update(plain.data() + done, std::min(piece, length - done), out.data());
+                ASSERT_GE(n, 0);
+                made.insert(made.end(), out.begin(), out.begin() + n);
+            }
+            int n = stream.Final(out.data());
+            ASSERT_GE(n, 0);
+            made.insert(made.end(), out.begin(), out.begin() + n);
+            EXPECT_EQ(made, expected) << length << " bytes in pieces of " << piece;
+        }
+    }
+    sealed_testing::SetSaltSource(FailingSalt);
+    SealStream failing;
+    unsigned char header[kHeaderLength];
+    EXPECT_FALSE(failing.Begin(password, pwLength, header));
 }
 
 TEST(Seal, RefusesLengthsOutsideTheIntegerRange)

@@ -1,0 +1,80 @@
+"""Large documents: a 10 MB document opened, edited and saved, checked with the openssl CLI; a file larger than
+the program opens refused with one message; a large document closed right after it is shown."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import WindowTest, openssl_dec, openssl_enc, screenshot, wait_until, windows_titled  # noqa: E402
+
+APP = "クオルヴェル"
+TITLE_UNTITLED = "無題 - " + APP
+
+
+def lines(megabytes):
+    words = ["の", "日本語", "秘密", "notes", "and", "2026", "テキスト"]
+    out, size, seed = [], 0, 3
+    while size < megabytes << 20:
+        seed = (seed * 1103515245 + 12345) & 0xffffffff
+        line = " ".join(words[(seed >> s) % len(words)] for s in range(0, 24, 2))
+        out.append(line)
+        size += len(line.encode("utf-8")) + 1
+    return "\n".join(out) + "\n"
+
+
+class Big(WindowTest):
+    def setUp(self):
+        super().setUp()
+        self.dir = tempfile.mkdtemp(prefix="quorvelle-big-")
+
+    def sealed(self, name, text):
+        path = os.path.join(self.dir, name)
+        openssl_enc(text.encode("utf-8"), path, "pw")
+        return path
+
+    def opened(self, p, path):
+        prompt = p.window("開く")
+        p.type("pw", win=prompt)
+        p.key("Return")
+        return p.window(os.path.basename(path) + " - " + APP, timeout=60)
+
+    def test_ten_megabytes_open_edit_and_save(self):
+        text = lines(10)
+        path = self.sealed("ten.txts", text)
+        p = self.start(path)
+        win = self.opened(p, path)
+        p.key("ctrl+End", win=win)
+        p.type("最後に追記 appended")
+        before = os.stat(path).st_mtime_ns
+        p.key("ctrl+s", win=win)
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, 30, "the file to be written")
+        self.assertEqual(openssl_dec(path, "pw").decode("utf-8"), text + "最後に追記 appended")
+
+    def test_a_file_too_large_is_refused_before_the_prompt(self):
+        path = os.path.join(self.dir, "huge.txts")
+        with open(path, "wb") as f:
+            f.write(b"Salted__")
+            f.truncate(100 << 20)  # sparse: nothing of it is ever read
+        p = self.start(path)
+        message = p.window("開く")
+        screenshot("too-large", message)
+        p.key("Return", win=message)
+        p.gone(message)
+        # Nothing follows (a prompt answered with Return would bring the open error): the program is idle,
+        # untitled and on screen.
+        wait_until(lambda: windows_titled(TITLE_UNTITLED), 10, "the main window")
+        self.assertEqual(windows_titled("開く"), [])
+        self.assertTrue(p.running())
+
+    def test_a_large_document_closes_right_after_it_is_shown(self):
+        path = self.sealed("fifty.txts", lines(50))
+        p = self.start(path)
+        win = self.opened(p, path)
+        p.key("alt+F4", win=win)
+        self.assertEqual(p.wait_exit(timeout=60), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
