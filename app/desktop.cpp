@@ -1,7 +1,11 @@
 #include "app/desktop.h"
 
 #include <gtk/gtk.h>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
@@ -24,4 +28,14 @@ void ReturnLargeBlocks()
     // A fixed threshold: the allocator would otherwise raise it to the size of each large block freed and keep
     // the next one in its heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+void KeepSecretsInProcess()
+{
+    const char* debug = getenv("QUORVELLE_DUMPABLE");
+    if (debug && strcmp(debug, "1") == 0)
+        return;
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }

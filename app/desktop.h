@@ -12,3 +12,8 @@ void KeepOutOfRecentFiles();
 // A document's text passes through buffers as large as itself (the sealed file, the plain text); once freed,
 // they go back to the system at once instead of staying with the allocator for the rest of the run.
 void ReturnLargeBlocks();
+
+// A crash must not write the document or its password to disk, and other programs of the same user must not
+// read them out of this one's memory: no core files, and the process is not dumpable (which also keeps
+// /proc/<pid>/mem closed to them). Set QUORVELLE_DUMPABLE=1 to debug the program with a core or a debugger.
+void KeepSecretsInProcess();

@@ -34,6 +34,27 @@ void ShowPathAndInstruction(wxDialog* dialog, wxStaticText* info, const wxString
     info->SetMinSize(wxSize(std::max(best.x, laidOut.x), std::max(best.y, laidOut.y)));
     dialog->GetSizer()->SetSizeHints(dialog);
 }
+
+// The text of a password field, read from the field itself into the one string the caller wipes: the
+// toolkit's own GetValue passes it through copies that are freed without being wiped.
+wxString PasswordOf(wxTextCtrl* field)
+{
+    const unsigned char* utf8 = reinterpret_cast<const unsigned char*>(gtk_entry_get_text(GTK_ENTRY(field->GetHandle())));
+    size_t length = 0;
+    for (const unsigned char* c = utf8; *c; ++c)
+        length += (*c & 0xc0) != 0x80;
+    wxString password;
+    password.reserve(length);
+    for (const unsigned char* c = utf8; *c;)
+    {
+        int more = *c >= 0xf0 ? 3 : *c >= 0xe0 ? 2 : *c >= 0xc0 ? 1 : 0;
+        wxUint32 cp = *c++ & (0x7f >> more);
+        for (; more > 0 && *c; --more)
+            cp = (cp << 6) | (*c++ & 0x3f);
+        password.append(1, static_cast<wxChar>(cp));
+    }
+    return password;
+}
 }
 
 PasswordDialog1::PasswordDialog1(const wxString& path)
@@ -43,12 +64,12 @@ PasswordDialog1::PasswordDialog1(const wxString& path)
 
 wxString PasswordDialog1::GetPassword() const
 {
-    return text_password->GetValue();
+    return PasswordOf(text_password);
 }
 
 wxString PasswordDialog1::GetPassword2() const
 {
-    return text_password2->GetValue();
+    return PasswordOf(text_password2);
 }
 
 PasswordDialog2::PasswordDialog2(const wxString& path)
@@ -58,5 +79,5 @@ PasswordDialog2::PasswordDialog2(const wxString& path)
 
 wxString PasswordDialog2::GetPassword() const
 {
-    return text_password->GetValue();
+    return PasswordOf(text_password);
 }

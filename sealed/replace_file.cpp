@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cctype>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,7 +121,10 @@ mode_t CreationMode()
     return 0600 & ~mask;
 }
 
-// A short name nobody uses yet: ".qv" and eight random letters or digits.
+// Temporary files are named with this prefix and eight random letters or digits: short, whatever the length
+// of the name they will take, and unlike any name a person gives.
+const char kTemporaryPrefix[] = ".quorvelle-";
+
 std::string TemporaryName()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -125,7 +132,7 @@ std::string TemporaryName()
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
         for (unsigned char& r : random)
             r = static_cast<unsigned char>(std::rand());
-    std::string name = ".qv";
+    std::string name = kTemporaryPrefix;
     for (unsigned char r : random)
         name += letters[r % (sizeof letters - 1)];
     return name;
@@ -138,13 +145,48 @@ int NewFile(int dirFd, const std::string& dir, mode_t mode, std::string& tempora
     int fd = DoOpenUnnamed(dirFd, mode);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
-    std::string pattern = dir + "/.qvXXXXXX";
+    std::string pattern = dir + "/" + kTemporaryPrefix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd = DoCreate(name.data());
     if (fd >= 0)
         temporary = BaseName(name.data());
     return fd;
+}
+
+// A save that was killed between naming its file and putting it in place leaves the named file behind. Its
+// writer held a lock on it, which went with the process: an unlocked one is removed by the next save into the
+// same folder.
+void RemoveLeftovers(int dirFd)
+{
+    int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir)
+    {
+        if (listFd >= 0)
+            close(listFd);
+        return;
+    }
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    auto ours = [&](const char* name) {
+        size_t length = strlen(name);
+        if (strncmp(name, kTemporaryPrefix, prefix) != 0 || (length != prefix + 8 && length != prefix + 6))
+            return false;
+        for (const char* c = name + prefix; *c; ++c)
+            if (!isalnum(static_cast<unsigned char>(*c)))
+                return false;
+        return true;
+    };
+    while (dirent* entry = readdir(dir))
+    {
+        if (!ours(entry->d_name))
+            continue;
+        Fd file(openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (file.fd >= 0 && fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && flock(file.fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirFd, entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 // Gives an unnamed file a short temporary name in its folder.
@@ -198,10 +240,13 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
     if (dirFd.fd < 0)
         return false;
     mode_t mode = keepsOld ? (st.st_mode & 07777) : CreationMode();
+    RemoveLeftovers(dirFd.fd);
     std::string temporary;
     Fd file(NewFile(dirFd.fd, dir, mode, temporary));
     if (file.fd < 0)
         return false;
+    // Held until the file is in place or gone: see RemoveLeftovers.
+    flock(file.fd, LOCK_EX);
 
     bool ok = fchmod(file.fd, mode) == 0;
     // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
@@ -224,7 +269,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
     });
     ok = ok && DoSync(file.fd) == 0;
     ok = ok && (!temporary.empty() || NameFile(file.fd, dirFd.fd, temporary));
-    ok = (file.Close() == 0) && ok;
+    // Renamed while still open and locked, so that no other save takes it for a leftover.
     ok = ok && DoRename(dirFd.fd, temporary.c_str(), base.c_str()) == 0;
     if (!ok)
     {
@@ -232,6 +277,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
             unlinkat(dirFd.fd, temporary.c_str(), 0);
         return false;
     }
+    file.Close();
     // The new name reaches the disk with the folder; the file already holds its bytes, so a failure here is
     // not a failed save.
     fsync(dirFd.fd);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -374,4 +377,23 @@ TEST(SealedFile, ALinkThatAppearedIsReplacedNotFollowed)
     wxString text;
     EXPECT_TRUE(ReadSealedFile(W(path), text, "pw"));
     EXPECT_EQ(text, "document");
+}
+
+// A save killed between naming its file and putting it in place leaves the named file; the next save into the
+// folder removes it, unless another save still holds it.
+TEST(SealedFile, TheNextSaveRemovesWhatAKilledOneLeft)
+{
+    TempDir dir;
+    std::string left = dir.Path(".quorvelle-AbCd1234"), busy = dir.Path(".quorvelle-Busy5678");
+    WriteBytes(left, FromString("sealed bytes of a save that never finished"));
+    WriteBytes(busy, FromString("a save under way"));
+    WriteBytes(dir.Path(".quorvelle"), FromString("not one of ours"));
+    WriteBytes(dir.Path(".quorvelle-notes"), FromString("a person's own file"));
+    int held = open(busy.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(WriteSealedFile(W(dir.Path("doc.txts")), "text", "pw"));
+    close(held);
+    std::vector<std::string> names = Entries(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".quorvelle", ".quorvelle-Busy5678", ".quorvelle-notes", "doc.txts"}));
 }
