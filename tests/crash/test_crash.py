@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Saves killed at each of their system calls, failed by a full or broken disk, and killed at random times.
+
+Whatever happens, the document is its old or its new version, whole (checked with the openssl command line), and
+anything left beside it is a temporary file that the next save removes. The save is the sealed-file code's own,
+run by the save_once helper; strace attaches once the helper is ready, so it sees the save's system calls only.
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+SAVE_ONCE = os.environ["SAVE_ONCE"]
+PASSWORD = "crash-test-password"
+DOCUMENT = "文書.txts"
+OLD_TEXT = "the old version\n".encode()
+TEMPORARY = re.compile(r"^\.quorvelle-[A-Za-z0-9]{6}([A-Za-z0-9]{2})?$")
+# The calls through which a save touches the disk; a kill at each of them must leave a whole document.
+WATCHED = {"openat", "getdents64", "flock", "fchmod", "fchown", "write", "sync_file_range", "fsync",
+           "fdatasync", "linkat", "renameat", "renameat2", "unlinkat", "close"}
+LINE = re.compile(r"^(\d+)\s+(\w+)\(")
+
+
+def seal(path, plain):
+    subprocess.run(["openssl", "enc", "-aes-256-cbc", "-md", "md5", "-pass", "pass:" + PASSWORD, "-out", path],
+                   input=plain, check=True, stderr=subprocess.DEVNULL)
+
+
+def unseal(path):
+    done = subprocess.run(["openssl", "enc", "-d", "-aes-256-cbc", "-md", "md5", "-pass", "pass:" + PASSWORD,
+                           "-in", path], capture_output=True)
+    return done.stdout if done.returncode == 0 else None
+
+
+class Save:
+    """One run of save_once, optionally traced by strace with the given arguments once it is ready."""
+
+    def __init__(self, folder, plain_file, strace=None):
+        self.helper = subprocess.Popen([SAVE_ONCE, os.path.join(folder, DOCUMENT), PASSWORD, plain_file],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert self.helper.stdout.readline().strip() == "ready"
+        self.tracer = None
+        if strace is not None:
+            self.tracer = subprocess.Popen(["strace", "-f", "-p", str(self.helper.pid)] + strace,
+                                           stderr=subprocess.PIPE, text=True)
+            while "attached" not in self.tracer.stderr.readline():
+                pass
+        self.started = time.monotonic()
+        self.helper.stdin.write("go\n")
+        self.helper.stdin.flush()
+
+    def wait(self):
+        status = self.helper.wait(timeout=120)
+        self.helper.stdin.close()
+        self.helper.stdout.close()
+        if self.tracer:
+            self.tracer.stderr.read()
+            self.tracer.stderr.close()
+            self.tracer.wait(timeout=60)
+        return status
+
+
+class CrashTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="crash-")
+        self.folder = os.path.join(self.work, "documents")
+        os.mkdir(self.folder)
+        # Sixteen writes of the worker's 64 KiB, and a write-behind flush on the way.
+        self.new_text = self.text(1_100_000)
+        self.plain = os.path.join(self.work, "new.txt")
+        with open(self.plain, "wb") as f:
+            f.write(self.new_text)
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    @staticmethod
+    def text(size):
+        line = "機密のメモ secret note 0123456789\n".encode()
+        return (line * (size // len(line) + 1))[:size]
+
+    def fresh_document(self):
+        for name in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, name))
+        seal(os.path.join(self.folder, DOCUMENT), OLD_TEXT)
+
+    def calls(self, extra=()):
+        """The watched calls of the saving thread, in order, as (name, occurrence) pairs."""
+        log = os.path.join(self.work, "trace.log")
+        self.fresh_document()
+        self.assertEqual(Save(self.folder, self.plain, ["-o", log] + list(extra)).wait(), 0)
+        main, seen, calls = str(None), {}, []
+        with open(log) as f:
+            lines = [LINE.match(line) for line in f]
+        main = lines[0].group(1)
+        for match in filter(None, lines):
+            tid, name = match.groups()
+            if tid == main or name not in WATCHED:
+                continue
+            seen[name] = seen.get(name, 0) + 1
+            calls.append((name, seen[name]))
+        # The main thread makes none of these calls once the helper is ready, so the counts are the saver's.
+        self.assertFalse([m for m in lines if m and m.group(1) == main and m.group(2) in WATCHED])
+        return calls
+
+    def state(self):
+        """The document's text (None when torn or missing) and the names beside it."""
+        names = sorted(os.listdir(self.folder))
+        return unseal(os.path.join(self.folder, DOCUMENT)), [n for n in names if n != DOCUMENT]
+
+    def assert_whole(self, context, leftovers_allowed):
+        text, others = self.state()
+        self.assertIn(text, (OLD_TEXT, self.new_text), context + ": the document is torn or gone")
+        for name in others:
+            self.assertRegex(name, TEMPORARY, context)
+        if not leftovers_allowed:
+            self.assertEqual(others, [], context + ": a temporary file was left")
+        if others:
+            # The next save removes what this one left.
+            self.assertEqual(Save(self.folder, self.plain).wait(), 0)
+            self.assertEqual(self.state(), (self.new_text, []), context)
+        return text
+
+    def kill_at_each_call(self, extra, named_from):
+        calls = self.calls(extra)
+        self.assertIn(("renameat", 1), calls)
+        first_named = calls.index(named_from)
+        renamed = calls.index(("renameat", 1))
+        outcomes = []
+        for at, (name, occurrence) in enumerate(calls):
+            if any(e.startswith("inject=%s:" % name) for e in extra):
+                continue  # one injection per call: this one already fails on purpose
+            self.fresh_document()
+            inject = ["-o", "/dev/null", "-e", "inject=%s:signal=KILL:when=%d" % (name, occurrence)] + list(extra)
+            status = Save(self.folder, self.plain, inject).wait()
+            context = "killed at %s #%d" % (name, occurrence)
+            self.assertEqual(status, -9, context)
+            # Only a file named and not yet renamed can be left.
+            outcomes.append(self.assert_whole(context, first_named <= at <= renamed))
+        print("%d kill points: %d old, %d new, 0 torn" % (len(outcomes), outcomes.count(OLD_TEXT),
+                                                          outcomes.count(self.new_text)))
+        return calls, outcomes
+
+    def test_a_save_killed_at_any_of_its_calls_leaves_the_old_or_new_file_and_nothing_else(self):
+        calls, outcomes = self.kill_at_each_call([], ("linkat", 1))
+        names = [name for name, _ in calls]
+        for expected in ("openat", "write", "sync_file_range", "fsync", "linkat", "renameat"):
+            self.assertIn(expected, names)
+        self.assertIn(OLD_TEXT, outcomes)
+        self.assertEqual(outcomes[-1], self.new_text)
+
+    def test_where_unnamed_files_are_not_supported_a_kill_leaves_only_what_the_next_save_removes(self):
+        # The third openat of the saver is the unnamed file's (folder, listing, file): refused, the save names
+        # its file from the start.
+        tmpfile = ["-e", "inject=openat:error=EOPNOTSUPP:when=3"]
+        calls = self.calls(tmpfile)
+        self.assertNotIn(("linkat", 1), calls)
+        self.kill_at_each_call(tmpfile, ("openat", 4))
+
+    def test_a_full_or_failing_disk_keeps_the_old_file(self):
+        writes = sum(1 for name, _ in self.calls() if name == "write")
+        cases = [  # call, occurrence, error, the save succeeds
+            ("write", 1, "ENOSPC", False),
+            ("write", writes // 2, "EDQUOT", False),
+            ("write", writes, "EIO", False),
+            ("fchmod", 1, "EPERM", False),
+            ("fsync", 1, "EIO", False),
+            ("linkat", 1, "ENOSPC", False),
+            ("renameat", 1, "EIO", False),
+            ("openat", 1, "EACCES", False),
+            # Cleaning up after others and flushing the folder once the file is in place do not fail a save.
+            ("getdents64", 1, "EIO", True),
+            ("fsync", 2, "EIO", True),
+        ]
+        for name, occurrence, error, saves in cases:
+            with self.subTest(call=name, occurrence=occurrence, error=error):
+                self.fresh_document()
+                inject = ["-o", "/dev/null", "-e", "inject=%s:error=%s:when=%d" % (name, error, occurrence)]
+                self.assertEqual(Save(self.folder, self.plain, inject).wait(), 0 if saves else 1)
+                self.assertEqual(self.state(), (self.new_text if saves else OLD_TEXT, []))
+
+    def test_a_big_save_killed_at_random_times_leaves_a_whole_file(self):
+        self.new_text = self.text(24_000_000)
+        with open(self.plain, "wb") as f:
+            f.write(self.new_text)
+        self.fresh_document()
+        save = Save(self.folder, self.plain)
+        self.assertEqual(save.wait(), 0)
+        duration = time.monotonic() - save.started
+        rng = random.Random(int(os.environ.get("CRASH_SEED", "0")) or None)
+        outcomes = []
+        for run in range(24):
+            self.fresh_document()
+            save = Save(self.folder, self.plain)
+            deadline = save.started + rng.uniform(0, duration * 1.2)
+            while time.monotonic() < deadline and save.helper.poll() is None:
+                time.sleep(0.001)
+            save.helper.kill()
+            save.wait()
+            outcomes.append(self.assert_whole("random kill %d" % run, True))
+        print("random kills: %d old, %d new, 0 torn" % (outcomes.count(OLD_TEXT), outcomes.count(self.new_text)))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
