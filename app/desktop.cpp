@@ -19,8 +19,8 @@ void UseDesktopLanguage()
 
 void KeepOutOfRecentFiles()
 {
-    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, "gtk-recent-files-max-age", 0,
-                 nullptr);
+    // What GTK then writes back to the list is held off in recent_list.cpp.
+    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
 }
 
 void ReturnLargeBlocks()

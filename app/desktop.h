@@ -6,7 +6,7 @@
 void UseDesktopLanguage();
 
 // GTK's file chooser records every file it opens or saves in the recently-used list that every program shows;
-// this program's files stay out of it.
+// this program's files stay out of it, and the list itself is left as the other programs made it.
 void KeepOutOfRecentFiles();
 
 // A document's text passes through buffers as large as itself (the sealed file, the plain text); once freed,

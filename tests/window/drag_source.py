@@ -1,6 +1,7 @@
-"""A small window that offers one thing for dragging, as another program would: `drag_source.py file PATH`
-offers the file as a file manager does (a percent-encoded file URI), `drag_source.py text TEXT` offers plain
-text. Used by the window tests to drop on the editor with a real drag."""
+"""A small window that offers one thing, as another program would: `drag_source.py file PATH` offers the file
+for dragging as a file manager does (a percent-encoded file URI), `drag_source.py text TEXT` offers plain text
+for dragging, `drag_source.py clipboard TEXT` puts the text on the clipboard. Used by the window tests to drop
+on the editor with a real drag, or to paste."""
 
 import sys
 
@@ -30,6 +31,8 @@ def on_get(widget, context, data, info, time):
 
 
 button.connect("drag-data-get", on_get)
+if kind == "clipboard":
+    Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(value, -1)
 window.add(button)
 window.connect("destroy", Gtk.main_quit)
 window.show_all()

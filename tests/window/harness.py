@@ -73,16 +73,17 @@ TOOLKIT_COMPLAINT = re.compile(r"(Gtk|Gdk|GLib|GLib-GObject|Pango|dconf)-(WARNIN
 class Program:
     """One run of the editor with a private HOME, configuration and data folder, in language lang."""
 
-    def __init__(self, *args, home=None, lang="C.UTF-8"):
+    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=()):
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
         # GSETTINGS_BACKEND: a test display has no session bus for the desktop's settings store.
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
-                   NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory")
+                   NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory", **(env or {}))
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
-        self.proc = subprocess.Popen([BIN] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
 
     def window(self, title=TITLE_UNTITLED, timeout=20.0, besides=()):
         """The id of the program's visible window with exactly this title (other than those in besides)."""
@@ -149,6 +150,31 @@ class Program:
         self.log.close()
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
+
+
+def memory_copies(pid, secret, least=8):
+    """Where the writable memory of process pid holds secret, or any run of least of its characters, in UTF-8,
+    UTF-16 or UTF-32 (in this machine's byte order): a list of (encoding, characters found, address, mapping)."""
+    pieces = {secret[i:i + least] for i in range(max(1, len(secret) - least + 1))}
+    patterns = [(enc, piece, piece.encode(enc)) for enc in ("utf-8", "utf-16-le", "utf-32-le") for piece in pieces]
+    found = []
+    with open("/proc/%d/maps" % pid) as maps, open("/proc/%d/mem" % pid, "rb", 0) as mem:
+        for line in maps:
+            fields = line.split()
+            if not fields[1].startswith("rw"):
+                continue
+            start, end = (int(x, 16) for x in fields[0].split("-"))
+            try:
+                mem.seek(start)
+                data = mem.read(end - start)
+            except (OSError, ValueError):
+                continue
+            for enc, piece, pattern in patterns:
+                at = data.find(pattern)
+                while at >= 0:
+                    found.append((enc, piece, hex(start + at), fields[5] if len(fields) > 5 else "anonymous"))
+                    at = data.find(pattern, at + 1)
+    return found
 
 
 def screenshot(name, win="root"):
@@ -219,7 +245,7 @@ def drag(frm, to):
 
 
 class DragSource:
-    """Another program offering a file (as a file manager does) or text for dragging."""
+    """Another program offering a file (as a file manager does) or text for dragging, or text on the clipboard."""
 
     def __init__(self, kind, value):
         self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
@@ -251,6 +277,29 @@ def save_as(p, win, path, password, shortcut="ctrl+s"):
     return p.window(os.path.basename(path) + " - クオルヴェル")
 
 
+# A desktop's recently-used list, as other programs left it.
+RECENT_LIST = os.path.join(".local", "share", "recently-used.xbel")
+OTHER_PROGRAMS_RECENT_FILES = """<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>
+  <bookmark href="file:///tmp/report.odt" added="2026-12-01T10:00:00.000000Z" modified="2026-12-01T10:00:00.000000Z" \
+visited="2026-12-01T10:00:00.000000Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="application/vnd.oasis.opendocument.text"/>
+        <bookmark:applications>
+          <bookmark:application name="Writer" exec="&apos;writer %u&apos;" modified="2026-12-01T10:00:00.000000Z" \
+count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+</xbel>
+"""
+
+
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.programs = []
@@ -260,6 +309,15 @@ class WindowTest(unittest.TestCase):
             for f in os.listdir(SHOTS):
                 if f == name + ".png" or (f.startswith(name + "-") and f.endswith(".log")):
                     os.remove(os.path.join(SHOTS, f))
+
+    def lived_in_home(self):
+        """A home folder as a desktop in use has it: with a recently-used list of other programs."""
+        home = tempfile.mkdtemp(prefix="quorvelle-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        os.makedirs(os.path.dirname(os.path.join(home, RECENT_LIST)))
+        with open(os.path.join(home, RECENT_LIST), "w", encoding="utf-8") as f:
+            f.write(OTHER_PROGRAMS_RECENT_FILES)
+        return home
 
     def start(self, *args, **kw):
         p = Program(*args, **kw)

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import WindowTest, openssl_dec, openssl_enc, screenshot  # noqa: E402
+from harness import OTHER_PROGRAMS_RECENT_FILES, RECENT_LIST, WindowTest, openssl_dec, openssl_enc, screenshot  # noqa: E402
 
 APP = "クオルヴェル"
 JA = "ja_JP.UTF-8"
@@ -21,7 +21,9 @@ class Desktop(WindowTest):
         self.dir = tempfile.mkdtemp(prefix="quorvelle-desktop-")
 
     def test_memo_is_saved_privately_as_memo_txts_and_found_again(self):
-        p = self.start(lang=JA)
+        home = self.lived_in_home()
+        recent = os.path.join(home, RECENT_LIST)
+        p = self.start(lang=JA, home=home)
         win = p.window()
         p.type("secret memo", win=win)
         p.key("ctrl+s")
@@ -47,10 +49,6 @@ class Desktop(WindowTest):
         self.assertEqual(openssl_dec(path, "pw"), b"secret memo")
         self.assertFalse(os.path.exists(os.path.join(self.dir, "memo")))
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
-        recent = os.path.join(p.home, ".local", "share", "recently-used.xbel")
-        if os.path.exists(recent):
-            with open(recent, encoding="utf-8") as f:
-                self.assertNotIn("memo", f.read())
 
         # The unsaved-change question in Japanese, then the open chooser in the document's folder: the name
         # alone finds the file.
@@ -68,6 +66,9 @@ class Desktop(WindowTest):
         p.key("Return")
         p.gone(prompt)
         self.assertEqual(p.window("memo.txts - " + APP), win)
+        # Neither a trail of this program's files nor an emptied list.
+        with open(recent, encoding="utf-8") as f:
+            self.assertEqual(f.read(), OTHER_PROGRAMS_RECENT_FILES)
 
     def test_a_japanese_name_opens_from_the_command_line_in_any_locale(self):
         path = os.path.join(self.dir, "日本語の名前.txts")

@@ -1,0 +1,167 @@
+"""What a careful adversary looks for once the person is done: copies of the password in the program's memory
+after New, the text in any file the program writes, and what odd files on disk do to the program."""
+
+import os
+import re
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (DragSource, WindowTest, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
+                     program_windows, save_as, screenshot, wait_until)
+
+APP = "クオルヴェル"
+ENCODINGS = ("utf-8", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be")
+# strace -y -xx: every string in hexadecimal escapes, each descriptor followed by <what it is>.
+HEX = re.compile(r'"((?:\\x[0-9a-f]{2})*)"')
+CALL = re.compile(r"^\d+\s+(\w+)\((.*)")
+DESCRIPTOR = re.compile(r"(?:AT_FDCWD|\d+)<((?:\\x[0-9a-f]{2})*)>")
+WRITES = {"write", "pwrite64", "writev", "pwritev", "pwritev2"}
+CREATES = {"open", "openat", "creat", "rename", "renameat", "renameat2", "link", "linkat", "symlink", "symlinkat",
+           "mkdir", "mkdirat", "truncate"}
+
+
+def unhex(text):
+    return bytes.fromhex(text.replace("\\x", ""))
+
+
+def traced_files(log):
+    """From an strace -f -y -xx log: the bytes written to each file, and the paths of every file or folder
+    created, opened for writing, renamed or linked (both ends, made absolute; failed calls left out)."""
+    written, touched = {}, set()
+    with open(log, encoding="ascii", errors="replace") as f:
+        for line in f:
+            call = CALL.match(line)
+            if not call:
+                continue
+            name, args = call.groups()
+            if name in WRITES:
+                fd = DESCRIPTOR.match(args)
+                path = unhex(fd.group(1)).decode(errors="replace") if fd else ""
+                if path.startswith("/") and not path.startswith("/dev/"):
+                    data = b"".join(unhex(h) for h in HEX.findall(args))
+                    written[path] = written.get(path, b"") + data
+            elif name in CREATES and " = -1 " not in args:
+                if name in ("open", "openat") and not re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_TMPFILE", args):
+                    continue
+                folders = [unhex(d).decode(errors="replace") for d in DESCRIPTOR.findall(args.split(" = ")[0])]
+                for i, path in enumerate(unhex(h).decode(errors="replace") for h in HEX.findall(args)):
+                    if name in ("linkat", "link") and path.startswith("/proc/self/fd/"):
+                        continue
+                    if not path.startswith("/") and folders:
+                        path = os.path.join(folders[min(i, len(folders) - 1)], path)
+                    touched.add(os.path.normpath(path))
+    return written, touched
+
+
+class Secrets(WindowTest):
+    def setUp(self):
+        super().setUp()
+        self.dir = tempfile.mkdtemp(prefix="quorvelle-secrets-")
+
+    def test_after_new_no_copy_of_the_password_is_left_in_memory(self):
+        for how in ("typed", "pasted"):
+            with self.subTest(how=how):
+                password = "Kanari-%s-秘密の合言葉-2026!" % how.capitalize()
+                path = os.path.join(self.dir, how + ".txts")
+                openssl_enc("本文 the text\n".encode(), path, password)
+                # Dumpable, so that this test may read the program's memory as an adversary with the rights would.
+                p = self.start(path, env={"QUORVELLE_DUMPABLE": "1"})
+                prompt = p.window("開く")
+                if how == "typed":
+                    p.type(password, win=prompt)
+                else:
+                    source = DragSource("clipboard", password)
+                    p.key("ctrl+v", win=prompt)
+                    source.close()
+                p.key("Return")
+                win = p.window(how + ".txts - " + APP)
+                # The open document keeps its password for the next save: the scan finds it there.
+                self.assertTrue([c for c in memory_copies(p.proc.pid, password) if c[1] == password[:8]])
+                p.key("ctrl+n", win=win)
+                p.window()
+                self.assertEqual(memory_copies(p.proc.pid, password), [])
+                self.finish(p)
+
+
+    def test_the_text_reaches_no_file_but_the_sealed_document(self):
+        canaries = ("CANARY-zq81", "カナリア鳥")
+        home = self.lived_in_home()
+        log = os.path.join(self.dir, "trace.log")
+        path = os.path.join(self.dir, "canary.txts")
+        p = self.start(home=home, wrapper=["strace", "-f", "-y", "-qq", "-xx", "-s", "4194304", "-o", log, "-e",
+                                           "trace=%file,write,writev,pwrite64,pwritev,pwritev2"])
+        win = p.window(timeout=60)
+        p.type("%s %s first\n" % canaries, win=win)
+        win = save_as(p, win, path, "pw")
+        p.type("second %s %s" % canaries, win=win)
+        p.key("ctrl+s", win=win)
+        self.assertIn(b"second", openssl_dec(path, "pw") or b"")
+        p.key("ctrl+q", win=win)
+        self.assertEqual(p.wait_exit(30), 0)
+
+        written, touched = traced_files(log)
+        for file, data in written.items():
+            for canary in canaries:
+                for encoding in ENCODINGS:
+                    self.assertNotIn(canary.encode(encoding), data, "%s in %s (%s)" % (canary, file, encoding))
+        settings = os.path.join(home, ".config", "quorvelle.conf")
+        own = {path, settings, os.path.dirname(path), os.path.dirname(settings)}
+        temporary = re.compile(r"^(%s|%s)/(\.quorvelle-\w+|#\d+)$" % (re.escape(self.dir),
+                                                                     re.escape(os.path.dirname(settings))))
+        files = {t for t in touched if t not in own and not temporary.match(t)}
+        # GTK makes its folders in the home (empty, they stay so); anything else is a file that should not be.
+        self.assertEqual({f for f in files if not (os.path.isdir(f) and not os.listdir(f))}, set())
+        self.assertTrue(set(written) - own, "the trace saw no writes")
+        self.assertEqual({f for f in written if f not in own and not temporary.match(f)}, set())
+
+
+    def test_a_pipe_and_a_swapped_in_link_each_bring_one_message_and_the_program_goes_on(self):
+        document = os.path.join(self.dir, "doc.txts")
+        openssl_enc("本文\n".encode(), document, "pw")
+        pipe = os.path.join(self.dir, "pipe.txts")
+        os.mkfifo(pipe)
+        private = os.path.join(self.dir, "private.txt")
+        with open(private, "w") as f:
+            f.write("a private file of the user\n")
+
+        p = self.start(document)
+        prompt = p.window("開く")
+        prompt_size = geometry(prompt)[2:]
+        p.type("pw", win=prompt)
+        p.key("Return")
+        win = p.window("doc.txts - " + APP)
+
+        # A pipe chosen in the open chooser: the open error at once, no password prompt, no hang.
+        p.key("ctrl+o", win=win)
+        chooser = p.window("開く")
+        p.type(pipe, win=chooser)
+        p.key("Return")
+        p.gone(chooser)
+        message = p.other_window(besides=(win,))
+        screenshot("pipe-open-error", message)
+        self.assertNotEqual(geometry(message)[2:], prompt_size, "a password prompt came instead of the message")
+        p.key("Return", win=message)
+        p.gone(message)
+        wait_until(lambda: program_windows() == [win], 10, "the main window alone")
+
+        # The document's path is swapped for a link to another file: the save asks first (default: no), and
+        # neither the link nor the file it leads to is touched.
+        p.type("edited ", win=win)
+        os.remove(document)
+        os.symlink(private, document)
+        p.key("ctrl+s", win=win)
+        question = p.other_window(besides=(win,))
+        screenshot("swapped-link-question", question)
+        p.key("Return", win=question)
+        p.gone(question)
+        self.assertEqual(os.readlink(document), private)
+        with open(private) as f:
+            self.assertEqual(f.read(), "a private file of the user\n")
+        self.assertTrue(p.running())
+        wait_until(lambda: program_windows() == [win], 10, "the main window alone")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
