@@ -295,6 +295,42 @@ TEST_F(DocumentTest, FailedSavesKeepTheDocumentModifiedNamedAndTheOldFile)
     EXPECT_EQ(ReadBytes(path.utf8_string()), old);
 }
 
+TEST_F(DocumentTest, AFullOrFailingDiskKeepsTheOldFileByteForByteAndTheDocumentModified)
+{
+    using sealed_testing::FileOps;
+    const struct
+    {
+        const char* step;
+        FileOps ops;
+    } cases[] = {
+        {"no room for the file", {FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"disk full at once", {nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr}},
+        {"disk full halfway", {nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr}},
+        {"flush fails", {nullptr, nullptr, nullptr, nullptr, FailSync, nullptr}},
+        {"naming fails", {nullptr, nullptr, FailLink, nullptr, nullptr, nullptr}},
+        {"renaming fails", {nullptr, nullptr, nullptr, nullptr, nullptr, FailRename}},
+        {"named file, disk full", {NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr}},
+    };
+    wxString path = ModifiedNamedDocument();
+    const State before = Now();
+    const Bytes old = ReadBytes(path.utf8_string());
+    const std::vector<std::string> names = Entries(m_dir.path());
+    for (const auto& c : cases)
+    {
+        {
+            FileOpsGuard failing(c.ops);
+            wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
+        }
+        EXPECT_EQ(Now(), before) << c.step;
+        EXPECT_EQ(ReadBytes(path.utf8_string()), old) << c.step;
+        EXPECT_EQ(Entries(m_dir.path()), names) << c.step;
+    }
+    // Once the disk is well again, the same document saves.
+    Menu("mi_save");
+    EXPECT_FALSE(m_frame->m_text->IsModified());
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+}
+
 TEST_F(DocumentTest, OpenFromMenuAdoptsTextNameAndPassword)
 {
     wxString path = MakeFile("メモ.txts", "日本語\nsecond\n", "pässwörd");

@@ -1,7 +1,10 @@
 #include "sealed_support.h"
 #include "sealed/sealed.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -85,4 +88,66 @@ int SealBytes(const Bytes& plain, const std::string& password, Bytes& out)
 int UnsealBytes(const Bytes& sealed, const std::string& password, Bytes& out)
 {
     return Run(Unseal, sealed, password, out);
+}
+
+std::vector<std::string> Entries(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str()))
+    {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int FailUnnamed(int, mode_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+int NoUnnamedFiles(int, mode_t)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+int FailCreate(char*)
+{
+    errno = EACCES;
+    return -1;
+}
+int FailLink(int, int, const char*)
+{
+    errno = EIO;
+    return -1;
+}
+ssize_t FailWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t ShortWrite(int fd, const void* data, size_t length)
+{
+    static bool first = true;
+    if (first && length > 1)
+    {
+        first = false;
+        return write(fd, data, length / 2);
+    }
+    first = true;
+    errno = ENOSPC;
+    return -1;
+}
+int FailSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+int FailRename(int, const char*, const char*)
+{
+    errno = EXDEV;
+    return -1;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "sealed/sealed_testing.h"
+
 #include <string>
 #include <vector>
 
@@ -29,3 +31,23 @@ bool OpensslEnc(bool decrypt, const std::string& password, const std::string& in
 // Seal and Unseal wrapped for tests: -1/0 as they return, the bytes in out.
 int SealBytes(const Bytes& plain, const std::string& password, Bytes& out);
 int UnsealBytes(const Bytes& sealed, const std::string& password, Bytes& out);
+
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> Entries(const std::string& path);
+
+// The sealed file code's file steps swapped for a test's while the guard lives.
+struct FileOpsGuard
+{
+    explicit FileOpsGuard(const sealed_testing::FileOps& ops) { sealed_testing::SetFileOps(ops); }
+    ~FileOpsGuard() { sealed_testing::ResetFileOps(); }
+};
+
+// File steps that fail as a full, broken or unusual disk makes them fail.
+int FailUnnamed(int dirFd, mode_t mode);     // ENOSPC
+int NoUnnamedFiles(int dirFd, mode_t mode);  // EOPNOTSUPP: a file system without unnamed files
+int FailCreate(char* pathTemplate);          // EACCES
+int FailLink(int fd, int dirFd, const char* name);                 // EIO
+ssize_t FailWrite(int fd, const void* data, size_t length);        // ENOSPC
+ssize_t ShortWrite(int fd, const void* data, size_t length);       // half of it, then ENOSPC
+int FailSync(int fd);                                              // EIO
+int FailRename(int dirFd, const char* from, const char* to);       // EXDEV
