@@ -183,6 +183,24 @@ class CrashTest(unittest.TestCase):
                 self.assertEqual(Save(self.folder, self.plain, inject).wait(), 0 if saves else 1)
                 self.assertEqual(self.state(), (self.new_text if saves else OLD_TEXT, []))
 
+    def test_a_small_file_system_that_fills_up_keeps_the_old_file_byte_for_byte(self):
+        if subprocess.run(["unshare", "-rm", "true"], capture_output=True).returncode != 0:
+            self.skipTest("this machine does not allow a private mount namespace")
+        self.fresh_document()
+        old = os.path.join(self.work, "old.txts")
+        shutil.copy(os.path.join(self.folder, DOCUMENT), old)
+        kept = os.path.join(self.work, "kept")
+        os.mkdir(kept)
+        # A 256 KiB file system of its own holds the old document; the new text is four times as large.
+        script = ('mount -t tmpfs -o size=256k tmpfs "$1" && cp "$2" "$1/%s" && echo go | "$3" "$1/%s" "$4" "$5"; '
+                  'status=$?; cp -a "$1/." "$6/"; exit $status') % (DOCUMENT, DOCUMENT)
+        done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", self.folder, old, SAVE_ONCE, PASSWORD,
+                               self.plain, kept], capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(sorted(os.listdir(kept)), [DOCUMENT])
+        with open(old, "rb") as a, open(os.path.join(kept, DOCUMENT), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
     def test_a_big_save_killed_at_random_times_leaves_a_whole_file(self):
         self.new_text = self.text(24_000_000)
         with open(self.plain, "wb") as f:
