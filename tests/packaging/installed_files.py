@@ -1,0 +1,14 @@
+"""What an installation of the editor holds, under its prefix: shared by the install and package tests."""
+
+APP_ID = "org.quorvelle.Quorvelle"
+TYPE = "application/x-quorvelle-sealed-text"
+ICON = TYPE.replace("/", "-")
+FILES = sorted(
+    ["bin/quorvelle",
+     "share/applications/%s.desktop" % APP_ID,
+     "share/metainfo/%s.metainfo.xml" % APP_ID,
+     "share/mime/packages/quorvelle.xml",
+     "share/icons/hicolor/scalable/apps/quorvelle.svg",
+     "share/icons/hicolor/scalable/mimetypes/%s.svg" % ICON]
+    + ["share/icons/hicolor/%dx%d/apps/quorvelle.png" % (s, s) for s in (16, 32, 48, 256)]
+    + ["share/icons/hicolor/%dx%d/mimetypes/%s.png" % (s, s, ICON) for s in (16, 32, 48, 256)])

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The Debian package as scripts/package makes it (CPack), inspected with dpkg-deb: its files are the
+installation's under /usr, and its dependencies name the libraries the program was built against."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from installed_files import FILES  # noqa: E402
+
+BUILD = os.environ["QUORVELLE_BUILD"]
+VERSION = os.environ["QUORVELLE_VERSION"]
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.mkdtemp(prefix="quorvelle-package-")
+        done = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                               "-B", cls.out], capture_output=True, text=True, timeout=300)
+        assert done.returncode == 0, done.stdout + done.stderr
+        architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout
+        cls.deb = os.path.join(cls.out, "quorvelle_%s_%s.deb" % (VERSION, architecture.strip()))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.out)
+
+    def dpkg_deb(self, *args):
+        done = subprocess.run(["dpkg-deb"] + list(args) + [self.deb], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout
+
+    def test_the_package_holds_the_installation_under_usr(self):
+        listing = self.dpkg_deb("-c")
+        files = sorted(line.split()[-1][len("./usr/"):] for line in listing.splitlines() if line.startswith("-"))
+        self.assertEqual(files, FILES)
+        self.assertRegex(listing, r"-rwxr-xr-x root/root +\d+ [\d-]+ [\d:]+ \./usr/bin/quorvelle\n")
+
+    def test_the_control_fields_name_the_version_and_the_libraries(self):
+        info = self.dpkg_deb("-I")
+        fields = dict(re.findall(r"^ (\w[\w-]*): (.*)$", info, re.M))
+        self.assertEqual(fields["Package"], "quorvelle")
+        self.assertEqual(fields["Version"], VERSION)
+        self.assertEqual(fields["Section"], "editors")
+        depends = [d.split()[0] for d in fields["Depends"].split(", ")]
+        for library in ("libwxgtk3.2-1", "libwxbase3.2-1", "libgtk-3-0", "libssl3", "libc6", "wx3.2-i18n"):
+            self.assertIn(library, depends)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
