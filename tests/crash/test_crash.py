@@ -39,7 +39,7 @@ def unseal(path):
 class Save:
     """One run of save_once, optionally traced by strace with the given arguments once it is ready."""
 
-    def __init__(self, folder, plain_file, strace=None):
+    def __init__(self, folder, plain_file, strace=None, go=True):
         self.helper = subprocess.Popen([SAVE_ONCE, os.path.join(folder, DOCUMENT), PASSWORD, plain_file],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         assert self.helper.stdout.readline().strip() == "ready"
@@ -49,6 +49,10 @@ class Save:
                                            stderr=subprocess.PIPE, text=True)
             while "attached" not in self.tracer.stderr.readline():
                 pass
+        if go:
+            self.go()
+
+    def go(self):
         self.started = time.monotonic()
         self.helper.stdin.write("go\n")
         self.helper.stdin.flush()
@@ -200,6 +204,27 @@ class CrashTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(kept)), [DOCUMENT])
         with open(old, "rb") as a, open(os.path.join(kept, DOCUMENT), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+    def test_two_windows_saving_one_file_at_once_leave_one_of_them_whole(self):
+        # Two processes, as two windows are: each save replaces the file whole, so the last one wins.
+        other_text = self.text(4_000_000).replace(b"secret", b"second")
+        self.new_text = self.text(4_000_000)
+        other = os.path.join(self.work, "other.txt")
+        for path, text in ((self.plain, self.new_text), (other, other_text)):
+            with open(path, "wb") as f:
+                f.write(text)
+        winners = []
+        for run in range(12):
+            self.fresh_document()
+            saves = [Save(self.folder, self.plain, go=False), Save(self.folder, other, go=False)]
+            for save in saves:
+                save.go()
+            self.assertEqual([save.wait() for save in saves], [0, 0])
+            text, others = self.state()
+            self.assertIn(text, (self.new_text, other_text), "run %d" % run)
+            self.assertEqual(others, [], "run %d" % run)
+            winners.append(text == other_text)
+        print("two saves at once: the first won %d times, the second %d" % (winners.count(False), winners.count(True)))
 
     def test_a_big_save_killed_at_random_times_leaves_a_whole_file(self):
         self.new_text = self.text(24_000_000)
