@@ -1,0 +1,133 @@
+// Documents among other writers, odd files and failing disks.
+#include "document_fixture.h"
+
+TEST_F(DocumentTest, AFullOrFailingDiskKeepsTheOldFileByteForByteAndTheDocumentModified)
+{
+    using sealed_testing::FileOps;
+    const struct
+    {
+        const char* step;
+        FileOps ops;
+    } cases[] = {
+        {"no room for the file", {FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"disk full at once", {nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr}},
+        {"disk full halfway", {nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr}},
+        {"flush fails", {nullptr, nullptr, nullptr, nullptr, FailSync, nullptr}},
+        {"naming fails", {nullptr, nullptr, FailLink, nullptr, nullptr, nullptr}},
+        {"renaming fails", {nullptr, nullptr, nullptr, nullptr, nullptr, FailRename}},
+        {"named file, disk full", {NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr}},
+    };
+    wxString path = ModifiedNamedDocument();
+    const State before = Now();
+    const Bytes old = ReadBytes(path.utf8_string());
+    const std::vector<std::string> names = Entries(m_dir.path());
+    for (const auto& c : cases)
+    {
+        {
+            FileOpsGuard failing(c.ops);
+            wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
+        }
+        EXPECT_EQ(Now(), before) << c.step;
+        EXPECT_EQ(ReadBytes(path.utf8_string()), old) << c.step;
+        EXPECT_EQ(Entries(m_dir.path()), names) << c.step;
+    }
+    // Once the disk is well again, the same document saves.
+    Menu("mi_save");
+    EXPECT_FALSE(m_frame->m_text->IsModified());
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+}
+
+TEST_F(DocumentTest, ASaveOverAFileSomeoneElseChangedAsksFirst)
+{
+    wxString path = ModifiedNamedDocument();
+    // Another program (or another window) writes the file, even under another password.
+    ASSERT_TRUE(WriteSealedFile(path, "theirs", "other"));
+    Bytes theirs = ReadBytes(path.utf8_string());
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ChangedOnDisk(path, wxID_NO));
+    EXPECT_EQ(ReadBytes(path.utf8_string()), theirs);
+    EXPECT_TRUE(m_frame->m_text->IsModified());
+
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()), ChangedOnDisk(path, wxID_YES));
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+    // Now the file is the one written here: no question.
+    m_frame->m_text->SetValue("again");
+    EXPECT_TRUE(m_frame->Save());
+    EXPECT_EQ(CliText(path, "pw"), "again");
+}
+
+TEST_F(DocumentTest, ALinkSwappedInSinceOpeningIsNeverFollowed)
+{
+    wxString path = ModifiedNamedDocument();
+    std::string secret = m_dir.Path("private.key");
+    WriteBytes(secret, FromString("the user's own private file"));
+    ASSERT_EQ(rename(path.utf8_str(), m_dir.Path("was.txts").c_str()), 0);
+    ASSERT_EQ(symlink(secret.c_str(), path.utf8_str()), 0);
+
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ChangedOnDisk(path, wxID_NO));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()), ChangedOnDisk(path, wxID_YES));
+    EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
+    struct stat st;
+    ASSERT_EQ(lstat(path.utf8_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+}
+
+TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
+{
+    ModifiedNamedDocument();
+    State before = Now();
+    ASSERT_EQ(mkfifo(m_dir.Path("pipe.txts").c_str(), 0600), 0);
+    std::string large = m_dir.Path("large.txts");
+    WriteBytes(large, FromString("S"));
+    ASSERT_EQ(truncate(large.c_str(), kLargestSealedFile + 1), 0);
+    std::string limit = m_dir.Path("limit.txts");
+    WriteBytes(limit, FromString("S"));
+    ASSERT_EQ(truncate(limit.c_str(), kLargestSealedFile), 0);
+
+    // Dropped or chosen, a pipe gives the open error at once (nobody ever writes to it: no hang).
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("pipe.txts")))),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.path()))),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    // Too large: said so, without asking for a password or reading anything.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))),
+                  ExpectMessage(wxString::Format(Text("fmt_too_large"), U(large), 64), Text("open"), kError, wxID_OK));
+    // At the limit, the prompt comes (and the damaged file fails as any other would).
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(limit))), ExpectOpenPassword(U(limit), "pw"),
+                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+    EXPECT_EQ(Now(), before);
+}
+
+// Between the file and the editor the text goes in pieces, and back the same way: whatever the bytes, they are
+// the same after an open and a save, checked against the CLI both ways.
+TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
+{
+    std::string acrossPieces;
+    // Characters of 1 to 4 bytes, so that every internal piece boundary cuts through some character.
+    while (acrossPieces.size() < (3u << 16) + 7)
+        acrossPieces += "a日é😀";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"line breaks kept as they are", "CRLF\r\nlone CR\rLF\n\r\n"},
+        {"byte order mark kept", "\xef\xbb\xbf" "BOM first"},
+        {"four-byte characters", "😀𠮷🎌"},
+        {"pieces cut through characters", acrossPieces},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString path = MakeFile("bytes.txts", c.text, "pw");
+        ASSERT_TRUE(m_frame->LoadDocument(path, "pw"));
+        EditorText shown = m_frame->m_text->GetUtf8();
+        EXPECT_EQ(std::string(shown.data(), shown.size()), c.text);
+        EXPECT_FALSE(m_frame->m_text->IsModified());
+        EXPECT_FALSE(m_frame->m_text->CanUndo());
+        ASSERT_TRUE(m_frame->SaveDocument(path, "pw"));
+        EXPECT_EQ(CliText(path, "pw"), c.text);
+    }
+}
