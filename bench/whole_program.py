@@ -35,31 +35,12 @@ def document(megabytes):
     return ("\n".join(lines) + "\n").encode("utf-8")
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def peak_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     return 0
-
-
-def wait_idle(pid, start, quiet=0.5, timeout=120):
-    """Seconds from start until the process has used no CPU for `quiet` seconds (the quiet time not counted)."""
-    last_busy, used = time.monotonic(), cpu_seconds(pid)
-    while time.monotonic() - start < timeout:
-        time.sleep(0.05)
-        now_used = cpu_seconds(pid)
-        if now_used > used + 0.005:
-            last_busy, used = time.monotonic(), now_used
-        elif time.monotonic() - last_busy >= quiet:
-            return last_busy - start
-    raise AssertionError("the process never went idle")
 
 
 class Run:
@@ -102,7 +83,7 @@ def measure_mousepad(root, plain_path):
         name = os.path.basename(plain_path)
         harness.wait_until(lambda: any(name in harness.window_name(w) for w in harness.program_windows("mousepad")),
                            30, "Mousepad's window with the document")
-        idle = wait_idle(run.proc.pid, run.start)
+        idle = harness.wait_idle(run.proc.pid, run.start)
         return idle, peak_kb(run.proc.pid)
     finally:
         run.stop()
@@ -119,14 +100,14 @@ def measure_ours(binary, root, sealed_path):
         harness.run("xdotool", "type", PASSWORD)
         started = time.monotonic()
         harness.run("xdotool", "key", "Return")
-        idle = wait_idle(run.proc.pid, started)
+        idle = harness.wait_idle(run.proc.pid, started)
         after_open = peak_kb(run.proc.pid)
         win = harness.find_window(os.path.basename(sealed_path) + " - クオルヴェル")
         before = os.stat(sealed_path).st_mtime_ns
         p.activate(win)
         harness.run("xdotool", "key", "ctrl+s")
         harness.wait_until(lambda: os.stat(sealed_path).st_mtime_ns != before, 30, "the save")
-        wait_idle(run.proc.pid, time.monotonic())
+        harness.wait_idle(run.proc.pid, time.monotonic())
         return idle, after_open, peak_kb(run.proc.pid)
     finally:
         run.stop()

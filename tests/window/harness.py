@@ -66,6 +66,26 @@ def openssl_enc(plain, path, password):
                    input=plain, check=True, capture_output=True, env=env)
 
 
+def cpu_seconds(pid):
+    """The processor time pid has used so far, user and system."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_idle(pid, start, quiet=0.5, timeout=120):
+    """Seconds from start until pid has used no CPU for `quiet` seconds (the quiet time not counted)."""
+    last_busy, used = time.monotonic(), cpu_seconds(pid)
+    while time.monotonic() - start < timeout:
+        time.sleep(0.05)
+        now_used = cpu_seconds(pid)
+        if now_used > used + 0.005:
+            last_busy, used = time.monotonic(), now_used
+        elif time.monotonic() - last_busy >= quiet:
+            return last_busy - start
+    raise AssertionError("the process never went idle")
+
+
 # What the toolkit and GLib print when something goes wrong; the program must print none of it.
 TOOLKIT_COMPLAINT = re.compile(r"(Gtk|Gdk|GLib|GLib-GObject|Pango|dconf)-(WARNING|CRITICAL)")
 
@@ -119,6 +139,10 @@ class Program:
         """Types text; each line break is a press of Return, as xdotool's own is not taken as one."""
         if win:
             self.activate(win)
+        if not text.isascii():
+            # xdotool types such a character by binding it to a spare key for a moment; a program still busy
+            # (laying out a big text) would read that key after the binding has moved on and miss the character.
+            wait_idle(self.proc.pid, time.monotonic(), quiet=0.3, timeout=60)
         for i, line in enumerate(text.split("\n")):
             if i:
                 run("xdotool", "key", "--clearmodifiers", "Return")

@@ -7,7 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import WindowTest, geometry, icon_sizes, region_differs, region_stats, screenshot, wait_until  # noqa: E402
+from harness import WindowTest, cpu_seconds, geometry, icon_sizes, region_differs, region_stats, screenshot, wait_until  # noqa: E402
 
 
 class Startup(WindowTest):
@@ -43,15 +43,10 @@ class Startup(WindowTest):
         p.type("some text to keep the update rules busy", win=win)
         p.key("shift+Home", "ctrl+c")  # text on the clipboard, a selection in the editor
 
-        def cpu_seconds():
-            with open("/proc/%d/stat" % p.proc.pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
         time.sleep(1)  # let the last key's work finish before the measurement starts
-        start, before = time.monotonic(), cpu_seconds()
+        start, before = time.monotonic(), cpu_seconds(p.proc.pid)
         time.sleep(10)
-        used = cpu_seconds() - before
+        used = cpu_seconds(p.proc.pid) - before
         share = used / (time.monotonic() - start)
         print("idle CPU over 10 s: %.3f s (%.2f%%)" % (used, share * 100), file=sys.stderr)
         self.assertLess(share, 0.01)
