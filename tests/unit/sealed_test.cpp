@@ -191,6 +191,10 @@ TEST(Seal, RefusesLengthsOutsideTheIntegerRange)
 
 TEST(Unseal, RejectsEveryBadInputAlike)
 {
+    // A fixed salt: under a random one, a changed salt or a wrong password comes out with valid padding by chance
+    // about once in 256 runs, and the case would pass as a good file.
+    fixedSalt = FromHex("0011223344556677");
+    SaltGuard guard(FixedSalt);
     Bytes good;
     ASSERT_EQ(SealBytes(FromString("forty-eight bytes of text to fill three blocks!!"), "pw", good), 0);
     ASSERT_EQ(good.size(), 16u + 64u);
