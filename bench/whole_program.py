@@ -90,19 +90,25 @@ def measure_mousepad(root, plain_path):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def answer_prompt():
+    """Types the password into our open prompt and presses Return; the keyboard helper and the time of Return."""
+    prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
+    p = harness.Program.__new__(harness.Program)  # only its keyboard helpers
+    p.activate(prompt)
+    harness.run("xdotool", "type", PASSWORD)
+    started = time.monotonic()
+    harness.run("xdotool", "key", "Return")
+    return p, started
+
+
 def measure_ours(binary, root, sealed_path):
     home = our_home(root)
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
-        prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-        p = harness.Program.__new__(harness.Program)  # only its keyboard helpers
-        p.activate(prompt)
-        harness.run("xdotool", "type", PASSWORD)
-        started = time.monotonic()
-        harness.run("xdotool", "key", "Return")
+        p, started = answer_prompt()
         idle = harness.wait_idle(run.proc.pid, started)
         after_open = peak_kb(run.proc.pid)
-        win = harness.find_window(os.path.basename(sealed_path) + " - クオルヴェル")
+        win = harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP)
         before = os.stat(sealed_path).st_mtime_ns
         p.activate(win)
         harness.run("xdotool", "key", "ctrl+s")
@@ -119,12 +125,8 @@ def close_time(binary, root, sealed_path):
     home = our_home(root)
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
-        prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-        p = harness.Program.__new__(harness.Program)
-        p.activate(prompt)
-        harness.run("xdotool", "type", PASSWORD)
-        harness.run("xdotool", "key", "Return")
-        title = os.path.basename(sealed_path) + " - クオルヴェル"
+        p, _ = answer_prompt()
+        title = os.path.basename(sealed_path) + " - " + harness.APP
         win = harness.wait_until(lambda: harness.find_window(title), 120, "the text shown")
         p.activate(win)
         started = time.monotonic()

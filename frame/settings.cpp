@@ -9,7 +9,6 @@
 #include "frame/window_frame.h"
 #include "sealed/replace_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -38,26 +37,18 @@ std::string StorePath()
 std::string ReadStore(const std::string& path)
 {
     std::string bytes;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    Fd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0)
         return bytes;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestStore)
+    if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestStore)
     {
         bytes.resize(static_cast<size_t>(st.st_size));
         size_t got = 0;
-        while (got < bytes.size())
-        {
-            ssize_t n = read(fd, &bytes[got], bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
+        // What could be read before an error is used like any other damaged store.
+        ReadUpTo(file.fd, reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size(), got);
         bytes.resize(got);
     }
-    close(fd);
     return bytes;
 }
 

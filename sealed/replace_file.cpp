@@ -48,23 +48,6 @@ int DoRename(int dirFd, const char* from, const char* to)
     return fileOps.rename ? fileOps.rename(dirFd, from, to) : renameat(dirFd, from, dirFd, to);
 }
 
-// Closes a file descriptor when it goes out of scope.
-struct Fd
-{
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-    int Close()
-    {
-        int result = fd >= 0 ? close(fd) : 0;
-        fd = -1;
-        return result;
-    }
-};
-
 std::string DirName(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -205,6 +188,23 @@ bool NameFile(int fd, int dirFd, std::string& temporary)
     }
     return false;
 }
+}
+
+bool ReadUpTo(int fd, unsigned char* data, size_t length, size_t& got)
+{
+    got = 0;
+    while (got < length)
+    {
+        ssize_t n = ::read(fd, data + got, length - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool Identify(const std::string& path, FileIdentity& identity)

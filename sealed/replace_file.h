@@ -1,11 +1,33 @@
 #pragma once
-// Files written whole or not at all, and the identity of a file on disk.
+// Files written whole or not at all, read with plain system calls, and the identity of a file on disk.
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 #include <time.h>
+#include <unistd.h>
+
+// Closes a file descriptor when it goes out of scope.
+struct Fd
+{
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Close(); }
+    int Close()
+    {
+        int result = fd >= 0 ? close(fd) : 0;
+        fd = -1;
+        return result;
+    }
+};
+
+// Reads exactly length bytes into data, or fewer only at the end of the file (got says how many); false on an
+// error.
+bool ReadUpTo(int fd, unsigned char* data, size_t length, size_t& got);
 
 // Which file a path led to, and in what state: a file replaced by another, written to, or a path swapped for a
 // symbolic link all change it.

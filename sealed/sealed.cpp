@@ -79,77 +79,54 @@ void SetSaltSource(SaltSource source)
 }
 }
 
-struct SealStream::Context
+struct CipherStream::Context
 {
     EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
     ~Context() { EVP_CIPHER_CTX_free(cipher); }
 };
 
-SealStream::SealStream() : m_context(new Context) {}
+CipherStream::CipherStream() : m_context(new Context) {}
 
-SealStream::~SealStream()
+CipherStream::~CipherStream()
 {
     delete m_context;
+}
+
+bool CipherStream::Start(const unsigned char* header, const unsigned char* password, int passwordLength,
+                         int encrypt)
+{
+    Derived derived;
+    return m_context->cipher && derived.From(header + kMagicLength, password, passwordLength) &&
+           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, encrypt) == 1;
+}
+
+int CipherStream::Update(const unsigned char* in, int length, unsigned char* out)
+{
+    int written = 0;
+    if (length == 0)
+        return 0;
+    return EVP_CipherUpdate(m_context->cipher, out, &written, in, length) == 1 ? written : -1;
+}
+
+int CipherStream::Final(unsigned char* out)
+{
+    int written = 0;
+    return EVP_CipherFinal_ex(m_context->cipher, out, &written) == 1 ? written : -1;
 }
 
 bool SealStream::Begin(const unsigned char* password, int passwordLength, unsigned char* header)
 {
-    if (!m_context->cipher || passwordLength < 0 || (passwordLength > 0 && !password) || !NewHeader(header))
+    if (passwordLength < 0 || (passwordLength > 0 && !password) || !NewHeader(header))
         return false;
-    Derived derived;
-    return derived.From(header + kMagicLength, password, passwordLength) &&
-           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, 1) == 1;
-}
-
-int SealStream::Update(const unsigned char* plain, int length, unsigned char* out)
-{
-    int written = 0;
-    if (length == 0)
-        return 0;
-    return EVP_CipherUpdate(m_context->cipher, out, &written, plain, length) == 1 ? written : -1;
-}
-
-int SealStream::Final(unsigned char* out)
-{
-    int written = 0;
-    return EVP_CipherFinal_ex(m_context->cipher, out, &written) == 1 ? written : -1;
-}
-
-struct UnsealStream::Context
-{
-    EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
-    ~Context() { EVP_CIPHER_CTX_free(cipher); }
-};
-
-UnsealStream::UnsealStream() : m_context(new Context) {}
-
-UnsealStream::~UnsealStream()
-{
-    delete m_context;
+    return Start(header, password, passwordLength, 1);
 }
 
 bool UnsealStream::Begin(const unsigned char* header, const unsigned char* password, int passwordLength)
 {
-    if (!m_context->cipher || !header || memcmp(header, kMagic, sizeof kMagic) != 0 || passwordLength < 0 ||
+    if (!header || memcmp(header, kMagic, sizeof kMagic) != 0 || passwordLength < 0 ||
         (passwordLength > 0 && !password))
         return false;
-    Derived derived;
-    return derived.From(header + kMagicLength, password, passwordLength) &&
-           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, 0) == 1;
-}
-
-int UnsealStream::Update(const unsigned char* sealed, int length, unsigned char* out)
-{
-    int written = 0;
-    if (length == 0)
-        return 0;
-    return EVP_CipherUpdate(m_context->cipher, out, &written, sealed, length) == 1 ? written : -1;
-}
-
-int UnsealStream::Final(unsigned char* out)
-{
-    int written = 0;
-    return EVP_CipherFinal_ex(m_context->cipher, out, &written) == 1 ? written : -1;
+    return Start(header, password, passwordLength, 0);
 }
 
 int Seal(const unsigned char* plain, int plainLength, const unsigned char* password, int passwordLength,

@@ -35,48 +35,46 @@ int Seal(const unsigned char* plain, int plainLength, const unsigned char* passw
 int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* password, int passwordLength,
            SealedBuffer* out);
 
-// Seal in pieces: the same bytes Seal makes, handed out as they are made, for a text too large to copy.
-class SealStream
+// What sealing and unsealing in pieces share: one cipher, fed a piece at a time.
+class CipherStream
 {
 public:
-    SealStream();
-    ~SealStream();
-    SealStream(const SealStream&) = delete;
-    SealStream& operator=(const SealStream&) = delete;
+    CipherStream(const CipherStream&) = delete;
+    CipherStream& operator=(const CipherStream&) = delete;
 
-    // The first kHeaderLength bytes of the file (magic and a fresh salt) into header; false when no salt or
-    // key can be made.
-    bool Begin(const unsigned char* password, int passwordLength, unsigned char* header);
-    // Encrypts length bytes into out, which has room for length + kBlockLength; the bytes written, or -1.
-    int Update(const unsigned char* plain, int length, unsigned char* out);
-    // The last block with its padding into out (room for kBlockLength); its length, or -1.
+    // Passes length bytes through the cipher into out, which has room for length + kBlockLength; the bytes
+    // written, or -1.
+    int Update(const unsigned char* in, int length, unsigned char* out);
+    // The last block into out (room for kBlockLength); its length, or -1. When unsealing, -1 says the padding
+    // is wrong (a wrong password, a damaged file).
     int Final(unsigned char* out);
+
+protected:
+    CipherStream();
+    ~CipherStream();
+    // Keys the cipher from the salt that follows the magic in header; false when no key can be made.
+    bool Start(const unsigned char* header, const unsigned char* password, int passwordLength, int encrypt);
 
 private:
     struct Context;
     Context* m_context;
 };
 
-// Unseal in pieces: the same bytes Unseal gives, for a file read a piece at a time.
-class UnsealStream
+// Seal in pieces: the same bytes Seal makes, handed out as they are made, for a text too large to copy.
+class SealStream : public CipherStream
 {
 public:
-    UnsealStream();
-    ~UnsealStream();
-    UnsealStream(const UnsealStream&) = delete;
-    UnsealStream& operator=(const UnsealStream&) = delete;
+    // The first kHeaderLength bytes of the file (magic and a fresh salt) into header; false when no salt or
+    // key can be made.
+    bool Begin(const unsigned char* password, int passwordLength, unsigned char* header);
+};
 
+// Unseal in pieces: the same bytes Unseal gives, for a file read a piece at a time.
+class UnsealStream : public CipherStream
+{
+public:
     // Starts from the first kHeaderLength bytes of the file; false when they are not a sealed file's.
     bool Begin(const unsigned char* header, const unsigned char* password, int passwordLength);
-    // Decrypts length bytes into out, which has room for length + kBlockLength; the bytes written, or -1.
-    int Update(const unsigned char* sealed, int length, unsigned char* out);
-    // The last plain bytes into out (room for kBlockLength); their number, or -1 when the padding is wrong
-    // (a wrong password, a damaged file).
-    int Final(unsigned char* out);
-
-private:
-    struct Context;
-    Context* m_context;
 };
 
 // The document text of unsealed bytes: true only for well-formed UTF-8 without NUL characters.

@@ -7,7 +7,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -252,27 +251,6 @@ bool ReadSealedBytes(const wxString& path, const wxString& password, PlainBuffer
     return true;
 }
 
-namespace
-{
-// Reads exactly length bytes, or fewer only at the end of the file; false on an error.
-bool ReadUpTo(int fd, unsigned char* data, size_t length, size_t& got)
-{
-    got = 0;
-    while (got < length)
-    {
-        ssize_t n = ::read(fd, data + got, length - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-}
-
 bool ReadSealedText(const wxString& path, const wxString& password,
                     const std::function<bool(const char* text, size_t size)>& take, FileIdentity* read)
 {
@@ -280,14 +258,10 @@ bool ReadSealedText(const wxString& path, const wxString& password,
     std::string name = FileName(path);
     if (!pass.FitsInt() || name.empty())
         return false;
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    Fd file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    int fd = file.fd;
     if (fd < 0)
         return false;
-    struct FdCloser
-    {
-        int fd;
-        ~FdCloser() { close(fd); }
-    } closer{fd};
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestSealedFile ||
         st.st_size < kHeaderLength + kBlockLength || (st.st_size - kHeaderLength) % kBlockLength != 0)

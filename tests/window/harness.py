@@ -11,7 +11,8 @@ import unittest
 
 BIN = os.environ.get("QUORVELLE_BIN", "build/quorvelle")
 SHOTS = os.path.join(os.path.dirname(os.path.abspath(BIN)), "screenshots")
-TITLE_UNTITLED = "無題 - クオルヴェル"
+APP = "クオルヴェル"
+TITLE_UNTITLED = "無題 - " + APP
 
 
 def run(*args, check=True, **kw):
@@ -298,7 +299,7 @@ def save_as(p, win, path, password, shortcut="ctrl+s"):
     p.key("Tab")
     p.type(password)
     p.key("Return")
-    return p.window(os.path.basename(path) + " - クオルヴェル")
+    return p.window(os.path.basename(path) + " - " + APP)
 
 
 # A desktop's recently-used list, as other programs left it.
@@ -327,6 +328,9 @@ count="1"/>
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.programs = []
+        # A folder for the test's own files, gone after it (the programs have ended by then).
+        self.dir = tempfile.mkdtemp(prefix="quorvelle-%s-" % type(self).__name__.lower())
+        self.addCleanup(shutil.rmtree, self.dir, True)
         # What an earlier failure of this test kept is out of date now.
         name = "FAILED-" + self.id().split(".")[-1]
         if os.path.isdir(SHOTS):

@@ -3,13 +3,11 @@ the program opens refused with one message; a large document closed right after 
 
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import WindowTest, openssl_dec, openssl_enc, screenshot, wait_until, windows_titled  # noqa: E402
+from harness import APP, WindowTest, openssl_dec, openssl_enc, screenshot, wait_until, windows_titled  # noqa: E402
 
-APP = "クオルヴェル"
 TITLE_UNTITLED = "無題 - " + APP
 
 
@@ -25,10 +23,6 @@ def lines(megabytes):
 
 
 class Big(WindowTest):
-    def setUp(self):
-        super().setUp()
-        self.dir = tempfile.mkdtemp(prefix="quorvelle-big-")
-
     def sealed(self, name, text):
         path = os.path.join(self.dir, name)
         openssl_enc(text.encode("utf-8"), path, "pw")

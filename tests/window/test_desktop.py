@@ -5,21 +5,15 @@ locale."""
 import os
 import stat
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import OTHER_PROGRAMS_RECENT_FILES, RECENT_LIST, WindowTest, openssl_dec, openssl_enc, screenshot  # noqa: E402
+from harness import APP, OTHER_PROGRAMS_RECENT_FILES, RECENT_LIST, WindowTest, openssl_dec, openssl_enc, screenshot  # noqa: E402
 
-APP = "クオルヴェル"
 JA = "ja_JP.UTF-8"
 
 
 class Desktop(WindowTest):
-    def setUp(self):
-        super().setUp()
-        self.dir = tempfile.mkdtemp(prefix="quorvelle-desktop-")
-
     def test_memo_is_saved_privately_as_memo_txts_and_found_again(self):
         home = self.lived_in_home()
         recent = os.path.join(home, RECENT_LIST)

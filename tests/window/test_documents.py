@@ -2,23 +2,17 @@
 
 import os
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (TITLE_UNTITLED, DragSource, WindowTest, drag, find_window, geometry, is_viewable,  # noqa: E402
+from harness import (APP, TITLE_UNTITLED, DragSource, WindowTest, drag, find_window, geometry, is_viewable,  # noqa: E402
                      openssl_dec, openssl_enc, screenshot, wait_until, windows_titled)
 
 SAVE_AS = "名前を付けて保存"
-APP = "クオルヴェル"
 
 
 class Documents(WindowTest):
-    def setUp(self):
-        super().setUp()
-        self.dir = tempfile.mkdtemp(prefix="quorvelle-docs-")
-
     def sealed_by_cli(self, name, text, password):
         path = os.path.join(self.dir, name)
         openssl_enc(text.encode("utf-8"), path, password)

@@ -5,22 +5,14 @@ CLI."""
 import os
 import re
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (DragSource, WindowTest, changes, drag, geometry, openssl_dec, run, save_as,  # noqa: E402
                      screenshot, wait_until)
 
-APP = "クオルヴェル"
-
 
 class Editing(WindowTest):
-    def setUp(self):
-        super().setUp()
-        self.dir = tempfile.mkdtemp(prefix="quorvelle-edit-")
-
     def saved(self, p, win, name="doc.txts"):
         """Saves the document (under a new name the first time) and returns the text the CLI reads from it."""
         path = os.path.join(self.dir, name)

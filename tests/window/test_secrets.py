@@ -4,14 +4,12 @@ after New, the text in any file the program writes, and what odd files on disk d
 import os
 import re
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (DragSource, WindowTest, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
+from harness import (APP, DragSource, WindowTest, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
                      program_windows, save_as, screenshot, wait_until)
 
-APP = "クオルヴェル"
 ENCODINGS = ("utf-8", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be")
 # strace -y -xx: every string in hexadecimal escapes, each descriptor followed by <what it is>.
 HEX = re.compile(r'"((?:\\x[0-9a-f]{2})*)"')
@@ -56,10 +54,6 @@ def traced_files(log):
 
 
 class Secrets(WindowTest):
-    def setUp(self):
-        super().setUp()
-        self.dir = tempfile.mkdtemp(prefix="quorvelle-secrets-")
-
     def test_after_new_no_copy_of_the_password_is_left_in_memory(self):
         for how in ("typed", "pasted"):
             with self.subTest(how=how):

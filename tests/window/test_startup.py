@@ -7,7 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import WindowTest, cpu_seconds, geometry, icon_sizes, region_differs, region_stats, screenshot, wait_until  # noqa: E402
+from harness import APP, WindowTest, cpu_seconds, geometry, icon_sizes, region_differs, region_stats, screenshot, wait_until  # noqa: E402
 
 
 class Startup(WindowTest):
@@ -32,7 +32,7 @@ class Startup(WindowTest):
 
         # The typed text is unsaved: closing asks first, and No ends the program.
         p.key("alt+F4", win=win)
-        ask = p.window("クオルヴェル")
+        ask = p.window(APP)
         p.key("alt+n", win=ask)
         self.assertEqual(p.wait_exit(), 0)
 
