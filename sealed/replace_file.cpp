@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -142,14 +143,11 @@ int NewFile(int dirFd, const std::string& dir, mode_t mode, std::string& tempora
 // same folder.
 void RemoveLeftovers(int dirFd)
 {
-    int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    Fd list(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(list.fd >= 0 ? fdopendir(list.fd) : nullptr, closedir);
     if (!dir)
-    {
-        if (listFd >= 0)
-            close(listFd);
         return;
-    }
+    list.fd = -1;  // the directory stream closes it
     const size_t prefix = sizeof kTemporaryPrefix - 1;
     auto ours = [&](const char* name) {
         size_t length = strlen(name);
@@ -160,7 +158,7 @@ void RemoveLeftovers(int dirFd)
                 return false;
         return true;
     };
-    while (dirent* entry = readdir(dir))
+    while (dirent* entry = readdir(dir.get()))
     {
         if (!ours(entry->d_name))
             continue;
@@ -169,7 +167,6 @@ void RemoveLeftovers(int dirFd)
         if (file.fd >= 0 && fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && flock(file.fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirFd, entry->d_name, 0);
     }
-    closedir(dir);
 }
 
 // Gives an unnamed file a short temporary name in its folder.
@@ -209,15 +206,21 @@ bool ReadUpTo(int fd, unsigned char* data, size_t length, size_t& got)
 
 bool Identify(const std::string& path, FileIdentity& identity)
 {
-    struct stat own, st;
-    if (lstat(path.c_str(), &own) != 0 || stat(path.c_str(), &st) != 0)
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
         return false;
+    Identify(path, st, identity);
+    return true;
+}
+
+void Identify(const std::string& path, const struct stat& st, FileIdentity& identity)
+{
+    struct stat own;
     identity.device = st.st_dev;
     identity.inode = st.st_ino;
     identity.size = st.st_size;
     identity.modified = st.st_mtim;
-    identity.viaLink = S_ISLNK(own.st_mode);
-    return true;
+    identity.viaLink = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
 }
 
 bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce, bool followLinks,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,6 +50,8 @@ struct FileIdentity
 
 // The identity of the file at path now; false when there is none.
 bool Identify(const std::string& path, FileIdentity& identity);
+// The identity of the file st describes, reached through path (perhaps a link to it).
+void Identify(const std::string& path, const struct stat& st, FileIdentity& identity);
 
 // Takes the next piece of a file's new content; false stops the writing.
 using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;

@@ -92,16 +92,6 @@ bool IsDocumentText(const unsigned char* s, size_t n)
     return WholeCharacters(s, n, true) == static_cast<long>(n);
 }
 
-void Identity(const struct stat& st, const std::string& path, FileIdentity& identity)
-{
-    struct stat own;
-    identity.device = st.st_dev;
-    identity.inode = st.st_ino;
-    identity.size = st.st_size;
-    identity.modified = st.st_mtim;
-    identity.viaLink = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-}
-
 std::string FileName(const wxString& path)
 {
     wxCharBuffer name = path.fn_str();
@@ -306,7 +296,7 @@ bool ReadSealedText(const wxString& path, const wxString& password,
         std::copy(plain.begin() + whole, plain.begin() + static_cast<long>(have), plain.begin());
     }
     if (read)
-        Identity(st, name, *read);
+        Identify(name, st, *read);
     return true;
 }
 
