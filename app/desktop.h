@@ -17,3 +17,6 @@ void ReturnLargeBlocks();
 // read them out of this one's memory: no core files, and the process is not dumpable (which also keeps
 // /proc/<pid>/mem closed to them). Set QUORVELLE_DUMPABLE=1 to debug the program with a core or a debugger.
 void KeepSecretsInProcess();
+
+// Whether there is a display to open a window on: the environment names an X or a Wayland one.
+bool DisplayAvailable();

@@ -8,6 +8,10 @@ FILES = sorted(
      "share/applications/%s.desktop" % APP_ID,
      "share/metainfo/%s.metainfo.xml" % APP_ID,
      "share/mime/packages/quorvelle.xml",
+     "share/man/man1/quorvelle.1.gz",
+     "share/man/ja/man1/quorvelle.1.gz",
+     "share/doc/quorvelle/copyright",
+     "share/doc/quorvelle/changelog.gz",
      "share/icons/hicolor/scalable/apps/quorvelle.svg",
      "share/icons/hicolor/scalable/mimetypes/%s.svg" % ICON]
     + ["share/icons/hicolor/%dx%d/apps/quorvelle.png" % (s, s) for s in (16, 32, 48, 256)]

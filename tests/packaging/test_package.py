@@ -30,6 +30,12 @@ class Package(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.out)
 
+    def unpack(self):
+        into = os.path.join(self.out, "unpacked")
+        done = subprocess.run(["dpkg-deb", "-x", self.deb, into], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return into
+
     def dpkg_deb(self, *args):
         done = subprocess.run(["dpkg-deb"] + list(args) + [self.deb], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -40,6 +46,25 @@ class Package(unittest.TestCase):
         files = sorted(line.split()[-1][len("./usr/"):] for line in listing.splitlines() if line.startswith("-"))
         self.assertEqual(files, FILES)
         self.assertRegex(listing, r"-rwxr-xr-x root/root +\d+ [\d-]+ [\d:]+ \./usr/bin/quorvelle\n")
+
+    def test_debians_checker_finds_no_error_and_no_warning(self):
+        done = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb], capture_output=True, text=True,
+                              timeout=280)
+        found = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(found, [])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_both_manual_pages_read_without_a_complaint(self):
+        unpacked = self.unpack()
+        for page, expected in (("share/man/man1/quorvelle.1.gz", "openssl enc -d -aes-256-cbc -md md5"),
+                               ("share/man/ja/man1/quorvelle.1.gz", "パスワードで封印したテキスト文書を編集する")):
+            with self.subTest(page=page):
+                shown = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", os.path.join(unpacked, "usr", page)],
+                                       capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8",
+                                                                                 MANPAGER="cat", MANWIDTH="80"))
+                self.assertEqual(shown.returncode, 0, shown.stderr)
+                self.assertEqual(shown.stderr, "")
+                self.assertIn(expected, shown.stdout.replace("\u2010", "-"))
 
     def test_the_control_fields_name_the_version_and_the_libraries(self):
         info = self.dpkg_deb("-I")

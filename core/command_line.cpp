@@ -1,0 +1,79 @@
+#include "core/command_line.h"
+
+namespace
+{
+const char kProgram[] = "quorvelle";
+
+bool IsOption(const std::string& arg)
+{
+    // A lone "-" is a name, as for most programs that take files.
+    return arg.size() > 1 && arg[0] == '-';
+}
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine line;
+    bool options = true;
+    for (size_t i = 1; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        if (options && arg == "--")
+        {
+            options = false;
+            continue;
+        }
+        if (options && IsOption(arg))
+        {
+            // The first option decides: "--help --bogus" helps, "--bogus --help" complains.
+            if (line.action != CommandLine::kRun)
+                continue;
+            if (arg == "--help")
+                line.action = CommandLine::kHelp;
+            else if (arg == "--version")
+                line.action = CommandLine::kVersion;
+            else
+            {
+                line.action = CommandLine::kMisused;
+                line.wrong = arg;
+            }
+            continue;
+        }
+        // Only the first file is opened; one window holds one document.
+        if (line.file.empty() && !arg.empty())
+            line.file = arg;
+    }
+    return line;
+}
+
+std::string HelpText()
+{
+    return std::string("Usage: ") + kProgram + " [OPTION]... [FILE]\n" +
+           "Edit a plain-text document kept sealed with a password.\n"
+           "\n"
+           "FILE, if given, is opened at start; the password is asked for in a window.\n"
+           "A sealed file is what 'openssl enc -aes-256-cbc -md md5' writes.\n"
+           "\n"
+           "      --help     display this help and exit\n"
+           "      --version  output version information and exit\n"
+           "      --         take what follows as a file name, even if it begins with '-'\n"
+           "\n"
+           "Environment: QUORVELLE_DUMPABLE=1 allows core dumps and debuggers.\n"
+           "Settings are kept in $XDG_CONFIG_HOME/" +
+           kProgram + ".conf.\n";
+}
+
+std::string VersionText(const std::string& version)
+{
+    return std::string(kProgram) + " " + version + "\n" +
+           "Copyright (C) 2026 The Quorvelle developers\n"
+           "License MIT: <https://opensource.org/licenses/MIT>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string UsageError(const std::string& wrong)
+{
+    return std::string(kProgram) + ": unrecognized option '" + wrong + "'\n" + "Try '" + kProgram +
+           " --help' for more information.\n";
+}

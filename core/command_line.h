@@ -1,0 +1,27 @@
+#pragma once
+// What the command line asks for, read the way GNU programs read theirs: --help and --version, "--" ending the
+// options, and the first other argument naming the file to open. Needs no display, so it runs before the toolkit.
+
+#include <string>
+#include <vector>
+
+struct CommandLine
+{
+    enum Action
+    {
+        kRun,      // start the editor, with file if it is not empty
+        kHelp,     // print HelpText and exit 0
+        kVersion,  // print VersionText and exit 0
+        kMisused   // print UsageError to standard error and exit 2
+    };
+    Action action = kRun;
+    std::string file;
+    std::string wrong;  // the option that was not understood
+};
+
+// args as main received them, program name first.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+std::string HelpText();
+std::string VersionText(const std::string& version);
+std::string UsageError(const std::string& wrong);
