@@ -6,7 +6,7 @@
 #include "app/desktop.h"
 #include "core/text_search.h"
 #include "frame/frame.h"
-#include "sealed/sealed.h"
+#include "sealed/sealed_file.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -147,8 +147,9 @@ void OpenAndSave(MyFrame* frame)
     const std::string dir = std::string(wxFileName::GetTempDir().utf8_str()) + "/quorvelle-bench";
     wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
     const std::string path = dir + "/ten.txts";
-    const wxString wpath = wxString::FromUTF8(path.c_str()), password = "bench password";
-    if (!WriteSealedBytes(wpath, doc.data(), doc.size(), password))
+    const wxString wpath = wxString::FromUTF8(path.c_str());
+    const Secret password("bench password");
+    if (!WriteSealedText(path, OnePiece(doc.data(), doc.size()), password))
     {
         std::printf("could not write %s\n", path.c_str());
         ++failures;
@@ -158,9 +159,8 @@ void OpenAndSave(MyFrame* frame)
     double floor = Median(runs, [] {}, [&] {
         std::string sealed = ReadFileBytes(path);
         SealedBuffer plain{nullptr, 0};
-        const std::string pw(password.utf8_str());
         if (Unseal(reinterpret_cast<const unsigned char*>(sealed.data()), static_cast<int>(sealed.size()),
-                   reinterpret_cast<const unsigned char*>(pw.data()), static_cast<int>(pw.size()), &plain) != 0 ||
+                   password.data(), password.size(), &plain) != 0 ||
             !IsUtf8Text(plain.data, static_cast<size_t>(plain.size)))
             ++failures;
         free(plain.data);
@@ -175,9 +175,7 @@ void OpenAndSave(MyFrame* frame)
         std::vector<unsigned char> out(doc.size() + 32);
         unsigned char key[32], iv[16];
         const unsigned char salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        const std::string pw(password.utf8_str());
-        EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), salt, reinterpret_cast<const unsigned char*>(pw.data()),
-                       static_cast<int>(pw.size()), 1, key, iv);
+        EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), salt, password.data(), password.size(), 1, key, iv);
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
         int n = 0, m = 0;
         EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, 1);
@@ -219,14 +217,13 @@ void Run()
     for (bool japanese : {false, true})
     {
         const std::string doc = Document(japanese);
-        Editor* ed = frame->m_text;
+        Editor* ed = ShownEditor(frame);
         ed->LoadUtf8(doc.data(), doc.size());
         double getValue = Median(runs, [] {}, [&] { wxString v = ed->GetValue(); });
         for (bool matchCase : {false, true})
         {
-            frame->m_findData->SetFlags(wxFR_DOWN | (matchCase ? wxFR_MATCHCASE : 0));
             wxString missing = japanese ? wxString::FromUTF8("存在しない言葉") : wxString("zebra crossing");
-            double search = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(missing); });
+            double search = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(missing, matchCase); });
             std::string name = std::string("search finding nothing, ") + (japanese ? "Japanese" : "ASCII") +
                                (matchCase ? ", match case" : ", any case") + " / GetValue";
             Report(name.c_str(), search, getValue, 1.5);
@@ -256,7 +253,7 @@ void Run()
 
     // Typing and loading: the same editor with its history recording and without.
     const std::string doc = Document(false);
-    Editor* ed = frame->m_text;
+    Editor* ed = ShownEditor(frame);
     GtkTextBuffer* buffer = ed->Buffer();
     const int keys = 2000;
     auto typing = [&](bool recording) {

@@ -39,3 +39,34 @@ struct WipingAllocator
 };
 
 using SecretBytes = std::vector<char, WipingAllocator<char>>;
+
+// A password as the UTF-8 bytes it was typed in, from the prompt to the key derivation: one owner, wiped when
+// it goes; copies are owned and wiped the same way. There is no conversion to any other form.
+class Secret
+{
+public:
+    Secret() = default;
+    Secret(const char* utf8, std::size_t size) : m_bytes(utf8, utf8 + size) {}
+    Secret(const char* utf8) : Secret(utf8, std::char_traits<char>::length(utf8)) {}
+
+    // Never null, also when empty: the key derivation takes a null password for no derivation at all.
+    const unsigned char* data() const
+    {
+        static const char none = 0;
+        return reinterpret_cast<const unsigned char*>(m_bytes.empty() ? &none : m_bytes.data());
+    }
+    int size() const { return static_cast<int>(m_bytes.size()); }
+    bool empty() const { return m_bytes.empty(); }
+    void clear() { SecretBytes().swap(m_bytes); }
+
+    // Compared in time that does not depend on where the bytes differ.
+    bool operator==(const Secret& o) const
+    {
+        return m_bytes.size() == o.m_bytes.size() &&
+               (m_bytes.empty() || CRYPTO_memcmp(m_bytes.data(), o.m_bytes.data(), m_bytes.size()) == 0);
+    }
+    bool operator!=(const Secret& o) const { return !(*this == o); }
+
+private:
+    SecretBytes m_bytes;
+};

@@ -35,25 +35,11 @@ void ShowPathAndInstruction(wxDialog* dialog, wxStaticText* info, const wxString
     dialog->GetSizer()->SetSizeHints(dialog);
 }
 
-// The text of a password field, read from the field itself into the one string the caller wipes: the
-// toolkit's own GetValue passes it through copies that are freed without being wiped.
-wxString PasswordOf(wxTextCtrl* field)
+// The text of a password field, read from the field's own buffer straight into the one owner that wipes it:
+// the toolkit's GetValue would pass it through copies that are freed without being wiped.
+Secret PasswordOf(wxTextCtrl* field)
 {
-    const unsigned char* utf8 = reinterpret_cast<const unsigned char*>(gtk_entry_get_text(GTK_ENTRY(field->GetHandle())));
-    size_t length = 0;
-    for (const unsigned char* c = utf8; *c; ++c)
-        length += (*c & 0xc0) != 0x80;
-    wxString password;
-    password.reserve(length);
-    for (const unsigned char* c = utf8; *c;)
-    {
-        int more = *c >= 0xf0 ? 3 : *c >= 0xe0 ? 2 : *c >= 0xc0 ? 1 : 0;
-        wxUint32 cp = *c++ & (0x7f >> more);
-        for (; more > 0 && *c; --more)
-            cp = (cp << 6) | (*c++ & 0x3f);
-        password.append(1, static_cast<wxChar>(cp));
-    }
-    return password;
+    return Secret(gtk_entry_get_text(GTK_ENTRY(field->GetHandle())));
 }
 }
 
@@ -62,12 +48,12 @@ PasswordDialog1::PasswordDialog1(const wxString& path)
     ShowPathAndInstruction(this, fmt_info, path);
 }
 
-wxString PasswordDialog1::GetPassword() const
+Secret PasswordDialog1::GetPassword() const
 {
     return PasswordOf(text_password);
 }
 
-wxString PasswordDialog1::GetPassword2() const
+Secret PasswordDialog1::GetPassword2() const
 {
     return PasswordOf(text_password2);
 }
@@ -77,7 +63,7 @@ PasswordDialog2::PasswordDialog2(const wxString& path)
     ShowPathAndInstruction(this, fmt_info, path);
 }
 
-wxString PasswordDialog2::GetPassword() const
+Secret PasswordDialog2::GetPassword() const
 {
     return PasswordOf(text_password);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/secret.h"
 #include "dialogs/dialog_bases.h"
 
 // The save prompt: a password and its confirmation for the file at path. It checks nothing itself.
@@ -6,8 +7,8 @@ class PasswordDialog1 : public password_dialog_1
 {
 public:
     explicit PasswordDialog1(const wxString& path);
-    wxString GetPassword() const;
-    wxString GetPassword2() const;
+    Secret GetPassword() const;
+    Secret GetPassword2() const;
 };
 
 // The open prompt: the password of the file at path.
@@ -15,5 +16,5 @@ class PasswordDialog2 : public password_dialog_2
 {
 public:
     explicit PasswordDialog2(const wxString& path);
-    wxString GetPassword() const;
+    Secret GetPassword() const;
 };

@@ -6,9 +6,7 @@
 #include "dialogs/password_dialogs.h"
 #include "frame/busy_cursor.h"
 #include "frame/frame.h"
-#include "sealed/sealed.h"
 
-#include <sys/stat.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -27,13 +25,33 @@ void ShowError(const char* message, const char* caption)
 {
     wxMessageBox(CatalogueText(message), CatalogueText(caption), wxOK | wxICON_EXCLAMATION);
 }
+
+std::string Bytes(const wxString& path)
+{
+    return std::string(path.utf8_str());
+}
+
+// What the user is told when a file cannot be opened.
+void ShowOpenFailure(const DocumentResult& result, const wxString& path)
+{
+    if (result.cause == DocumentResult::kTooLarge)
+        wxMessageBox(wxString::Format(CatalogueText("fmt_too_large"), path, static_cast<int>(kLargestText >> 20)),
+                     CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
+    else
+        ShowError("open_error", "open");
+}
+}
+
+wxString MyFrame::FileName() const
+{
+    return wxString::FromUTF8(m_document.Path().c_str());
 }
 
 bool MyFrame::AskToSave()
 {
     if (!m_text->IsModified())
         return true;
-    wxString name = m_fileName.empty() ? CatalogueText("untitled") : m_fileName;
+    wxString name = m_document.Named() ? FileName() : CatalogueText("untitled");
     int answer = wxMessageBox(wxString::Format(CatalogueText("fmt_ask_save"), name), CatalogueText("appname"),
                               wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
     if (answer == wxYES)
@@ -48,19 +66,20 @@ void MyFrame::NewDocument()
     m_findData->SetFlags(wxFR_DOWN);
     m_findData->SetFindString(wxString());
     m_findData->SetReplaceString(wxString());
-    SetDocument(wxString(), wxString());
-    m_diskFile.reset();
+    m_document.Clear();
+    SetDocument();
     UpdateStatusLine();
 }
 
 bool MyFrame::Save()
 {
-    if (m_fileName.empty())
+    if (!m_document.Named())
         return SaveAs();
+    wxString path = FileName();
     bool followLinks = true;
-    if (!MayReplace(m_fileName, followLinks))
+    if (!MayReplace(path, followLinks))
         return false;
-    if (SaveDocument(m_fileName, m_password, followLinks))
+    if (SaveDocument(path, m_document.Password(), followLinks))
         return true;
     ShowError("save_error", "save");
     return false;
@@ -68,45 +87,40 @@ bool MyFrame::Save()
 
 bool MyFrame::MayReplace(const wxString& path, bool& followLinks)
 {
-    FileIdentity now;
-    if (!m_diskFile || !Identify(std::string(path.fn_str()), now) || now == *m_diskFile)
-        return true;
     // Another program changed the file, or put another one (or a link to one) at its path since it was read or
-    // written here. A link that appeared since is never followed: it is replaced.
-    followLinks = !now.viaLink || m_diskFile->viaLink;
+    // written here.
+    if (m_document.MayReplace(Bytes(path), followLinks).Done())
+        return true;
     return wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), path), CatalogueText("save"),
                         wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
 }
 
-bool MyFrame::SaveDocument(const wxString& path, const wxString& password, bool followLinks)
+bool MyFrame::SaveDocument(const wxString& path, const Secret& password, bool followLinks)
 {
-    FileIdentity written;
     {
         BusyCursor busy(this, m_text);
-        if (!WriteSealedText(path, m_text->Pieces(), password, followLinks, &written))
+        if (!m_document.Save(Bytes(path), password, m_text->Pieces(), followLinks).Done())
             return false;
     }
-    m_diskFile = written;
     m_text->DiscardEdits();
-    SetDocument(path, password);
+    SetDocument();
     return true;
 }
 
 bool MyFrame::SaveAs()
 {
-    wxFileName current(m_fileName);
-    wxString folder = m_fileName.empty() ? m_lastFolder : current.GetPath(wxPATH_GET_VOLUME);
+    wxFileName current(FileName());
+    wxString folder = m_document.Named() ? current.GetPath(wxPATH_GET_VOLUME) : m_lastFolder;
     // Without the chooser's own overwrite question: it would ask about the name as typed, not as written.
     wxFileDialog files(this, CatalogueText("save_as"), folder, current.GetFullName(), ChooserFilters(), wxFD_SAVE,
                        wxDefaultPosition, wxDefaultSize, "filedlg");
     wxString path;
     while (ChooseSavePath(files, path))
     {
-        wxString password;
+        Secret password;
         if (!AskNewPassword(path, password))
             continue;  // back to the chooser, where the person left it
         bool saved = SaveDocument(path, password);
-        WipeString(password);
         if (!saved)
             ShowError("save_error", "save_as");
         return saved;
@@ -137,7 +151,7 @@ bool MyFrame::AskToOverwrite(const wxString& path)
                         wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
 }
 
-bool MyFrame::AskNewPassword(const wxString& path, wxString& password)
+bool MyFrame::AskNewPassword(const wxString& path, Secret& password)
 {
     for (;;)
     {
@@ -147,19 +161,16 @@ bool MyFrame::AskNewPassword(const wxString& path, wxString& password)
         if (prompt.ShowModal() != wxID_OK)
             return false;
         password = prompt.GetPassword();
-        wxString confirmation = prompt.GetPassword2();
-        bool match = password == confirmation;
-        WipeString(confirmation);
-        if (match)
+        if (password == prompt.GetPassword2())
             return true;
-        WipeString(password);
+        password.clear();
         ShowError("confirm_error", "save_as");
     }
 }
 
 void MyFrame::OpenWithDialog()
 {
-    wxString folder = m_fileName.empty() ? m_lastFolder : wxPathOnly(m_fileName);
+    wxString folder = m_document.Named() ? wxPathOnly(FileName()) : m_lastFolder;
     wxFileDialog files(this, CatalogueText("open"), folder, wxString(), ChooserFilters(),
                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     // A cancelled password prompt brings the file dialog back, with the file it left selected.
@@ -177,16 +188,11 @@ bool MyFrame::OpenDocument(const wxString& path)
 {
     // What cannot be a document is turned away before a password is asked: something that is not a regular
     // file (a pipe would never answer), or a text larger than this program opens.
-    struct stat st;
-    if (stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    DocumentFile file;
+    DocumentResult examined = file.Examine(Bytes(path));
+    if (!examined.Done())
     {
-        ShowError("open_error", "open");
-        return true;
-    }
-    if (st.st_size > kLargestSealedFile)
-    {
-        wxMessageBox(wxString::Format(CatalogueText("fmt_too_large"), path, static_cast<int>(kLargestText >> 20)),
-                     CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
+        ShowOpenFailure(examined, path);
         return true;
     }
 
@@ -195,18 +201,22 @@ bool MyFrame::OpenDocument(const wxString& path)
     KeepOnScreen(&prompt);
     if (prompt.ShowModal() != wxID_OK)
         return false;
-    wxString password = prompt.GetPassword();
-    if (!LoadDocument(path, password))
-        ShowError("open_error", "open");
-    WipeString(password);
+    DocumentResult loaded = Load(file, prompt.GetPassword());
+    if (!loaded.Done())
+        ShowOpenFailure(loaded, path);
     return true;
 }
 
-bool MyFrame::LoadDocument(const wxString& path, const wxString& password)
+bool MyFrame::LoadDocument(const wxString& path, const Secret& password)
+{
+    DocumentFile file;
+    return file.Examine(Bytes(path)).Done() && Load(file, password).Done();
+}
+
+DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
 {
     // The text goes straight from the file into a new editor control as it is unsealed, so it never lies in
     // memory whole outside the editor, and a file that fails half way leaves the document shown untouched.
-    FileIdentity read;
     {
         BusyCursor busy(this, m_text);
         Editor* text = CreateEditor(m_text->GetWindowStyleFlag());
@@ -216,19 +226,19 @@ bool MyFrame::LoadDocument(const wxString& path, const wxString& password)
             text->AppendLoaded(piece, size);
             return true;
         };
-        if (!ReadSealedText(path, password, take, &read))
+        DocumentResult result = m_document.Open(file, password, take);
+        if (!result.Done())
         {
             text->PopEventHandler(true);
             delete text;
-            return false;
+            return result;
         }
         text->EndLoading();
         ReplaceEditor(text);
     }
-    m_diskFile = read;
-    SetDocument(path, password);
+    SetDocument();
     m_text->SetFocus();
-    return true;
+    return {};
 }
 
 void MyFrame::OnNew(wxCommandEvent&)

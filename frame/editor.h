@@ -6,7 +6,7 @@
 
 #include "core/secret.h"
 #include "core/undo_history.h"
-#include "sealed/sealed.h"
+#include "sealed/sealed_file.h"
 
 #include <functional>
 #include <wx/textctrl.h>
@@ -110,3 +110,7 @@ private:
     bool m_dragging = false;
     std::function<void(const wxArrayString&)> m_dropFiles;
 };
+
+// The editor a window shows among its children (while a document loads, a second one waits hidden); null when
+// there is none.
+Editor* ShownEditor(wxWindow* parent);

@@ -66,7 +66,7 @@ MyFrame::MyFrame()
     m_text = CreateEditor(wxTE_MULTILINE | wxTE_NOHIDESEL | wxTE_PROCESS_TAB);
     m_findData = new wxFindReplaceData(wxFR_DOWN);
     LoadSettings();
-    SetDocument(wxString(), wxString());
+    SetDocument();
 
     wxAcceleratorEntry keys[] = {
         wxAcceleratorEntry(wxACCEL_CTRL, 'Q', XRCID("mi_quit")),
@@ -81,7 +81,6 @@ MyFrame::~MyFrame()
     delete m_findData;
     if (m_text)
         m_text->PopEventHandler(true);
-    WipeString(m_password);
 }
 
 Editor* MyFrame::CreateEditor(long style)
@@ -116,15 +115,9 @@ bool MyFrame::Show(bool show)
     return result;
 }
 
-void MyFrame::SetDocument(const wxString& fileName, const wxString& password)
+void MyFrame::SetDocument()
 {
-    m_fileName = fileName;
-    if (&password != &m_password)
-    {
-        WipeString(m_password);
-        m_password = password;
-    }
-    wxString name = wxFileName(fileName).GetFullName();
+    wxString name = wxFileName(FileName()).GetFullName();
     if (name.empty())
         name = CatalogueText("untitled");
     SetTitle(wxString::Format(CatalogueText("fmt_frame"), name, CatalogueText("appname")));

@@ -1,7 +1,6 @@
 #pragma once
+#include "document/disk_document.h"
 #include "frame/editor.h"
-
-#include <optional>
 
 #include <wx/fdrepdlg.h>
 #include <wx/filedlg.h>
@@ -19,8 +18,6 @@ public:
 
     bool Show(bool show = true) override;
 
-    // Makes fileName and password the current document's and refreshes the title.
-    void SetDocument(const wxString& fileName, const wxString& password);
     // Wraps (true) or not; re-creates the editor only when the state really changes.
     void SetWrap(bool wrap);
 
@@ -29,16 +26,10 @@ public:
     void NewDocument();
     bool Save();
     bool SaveAs();
-    bool SaveDocument(const wxString& path, const wxString& password, bool followLinks = true);
-    // Whether the document may be written to path: asks when the file there is no longer the one read from
-    // or last written to (followLinks then says whether a link found at path may be followed).
-    bool MayReplace(const wxString& path, bool& followLinks);
-    bool ChooseSavePath(wxFileDialog& files, wxString& path);
-    bool AskToOverwrite(const wxString& path);
-    bool AskNewPassword(const wxString& path, wxString& password);
+    bool SaveDocument(const wxString& path, const Secret& password, bool followLinks = true);
     void OpenWithDialog();
     bool OpenDocument(const wxString& path);
-    bool LoadDocument(const wxString& path, const wxString& password);
+    bool LoadDocument(const wxString& path, const Secret& password);
 
     // Status line and view (view.cpp), settings (settings.cpp).
     void UpdateStatusLine();
@@ -49,8 +40,9 @@ public:
     // Search (search.cpp).
     void ShowFindDialog(bool replace);
     bool FindNext();
-    bool FindForward(const wxString& what);
-    bool FindBackward(const wxString& what);
+    // The next match from the selection on (or back); selected when found.
+    bool FindForward(const wxString& what, bool matchCase);
+    bool FindBackward(const wxString& what, bool matchCase);
     void ReplaceAll(const wxString& what, const wxString& with);
 
     void OnNew(wxCommandEvent& event);
@@ -90,20 +82,32 @@ public:
     void OnTextUpdated(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
 
-    wxString m_fileName;
-    wxString m_password;
+private:
+    // The document's file and password: what it is on disk.
+    DiskDocument m_document;
     wxString m_fmtDateTime;
     wxString m_fmtStatusBar;
     Editor* m_text;
     wxFindReplaceData* m_findData;
     wxFindReplaceDialog* m_findDialog;
     bool m_showStatusBar;
-
-private:
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
-    // The file the document was read from or last written to, as it was then; none while untitled.
-    std::optional<FileIdentity> m_diskFile;
+
+    // The document's path as the window shows it; empty while untitled.
+    wxString FileName() const;
+    // Refreshes the title after the document's name changed.
+    void SetDocument();
+    // Whether the document may be written to path: asks when the file there is no longer the one read from
+    // or last written to (followLinks then says whether a link found at path may be followed).
+    bool MayReplace(const wxString& path, bool& followLinks);
+    bool ChooseSavePath(wxFileDialog& files, wxString& path);
+    bool AskToOverwrite(const wxString& path);
+    bool AskNewPassword(const wxString& path, Secret& password);
+    // The find dialog's event's search becomes the search data.
+    void TakeSearch(const wxFindDialogEvent& event);
+    // Reads the examined file into a new editor under password; the result says why not.
+    DocumentResult Load(DocumentFile& file, const Secret& password);
 
     // A new editor control filling the client area, with its watcher in front, whose dropped files reach
     // OnDropFiles.

@@ -39,13 +39,25 @@ void MyFrame::OnReplace(wxCommandEvent&)
     ShowFindDialog(true);
 }
 
-void MyFrame::OnFindDialog(wxFindDialogEvent&)
+void MyFrame::TakeSearch(const wxFindDialogEvent& event)
 {
+    // What the dialog shows is what the event carries: the search follows it, whichever dialog sent it.
+    m_findData->SetFlags(event.GetFlags());
+    m_findData->SetFindString(event.GetFindString());
+    wxEventType type = event.GetEventType();
+    if (type == wxEVT_FIND_REPLACE || type == wxEVT_FIND_REPLACE_ALL)
+        m_findData->SetReplaceString(event.GetReplaceString());
+}
+
+void MyFrame::OnFindDialog(wxFindDialogEvent& event)
+{
+    TakeSearch(event);
     FindNext();
 }
 
-void MyFrame::OnReplaceDialog(wxFindDialogEvent&)
+void MyFrame::OnReplaceDialog(wxFindDialogEvent& event)
 {
+    TakeSearch(event);
     long from = 0, to = 0;
     m_text->GetSelection(&from, &to);
     // Exactly the find string, whatever the match-case option: an occurrence in other letters is only passed.
@@ -58,13 +70,15 @@ void MyFrame::OnReplaceDialog(wxFindDialogEvent&)
     FindNext();
 }
 
-void MyFrame::OnReplaceAllDialog(wxFindDialogEvent&)
+void MyFrame::OnReplaceAllDialog(wxFindDialogEvent& event)
 {
+    TakeSearch(event);
     ReplaceAll(m_findData->GetFindString(), m_findData->GetReplaceString());
 }
 
 void MyFrame::OnFindClose(wxFindDialogEvent& event)
 {
+    TakeSearch(event);
     m_findDialog = nullptr;
     // The dialog only announces its closing; it goes away here.
     if (wxDialog* dialog = event.GetDialog())
@@ -86,7 +100,8 @@ void MyFrame::ShowFindDialog(bool replace)
 bool MyFrame::FindNext()
 {
     const wxString& what = m_findData->GetFindString();
-    bool found = (m_findData->GetFlags() & wxFR_DOWN) ? FindForward(what) : FindBackward(what);
+    bool matchCase = (m_findData->GetFlags() & wxFR_MATCHCASE) != 0;
+    bool found = (m_findData->GetFlags() & wxFR_DOWN) ? FindForward(what, matchCase) : FindBackward(what, matchCase);
     if (found)
         return true;
     wxMessageBox(wxString::Format(CatalogueText("fmt_not_found"), what), CatalogueText("appname"),
@@ -94,11 +109,11 @@ bool MyFrame::FindNext()
     return false;
 }
 
-bool MyFrame::FindForward(const wxString& what)
+bool MyFrame::FindForward(const wxString& what, bool matchCase)
 {
     long from = 0, to = 0;
     m_text->GetSelection(&from, &to);
-    TextPattern pattern = PatternOf(what, (m_findData->GetFlags() & wxFR_MATCHCASE) != 0);
+    TextPattern pattern = PatternOf(what, matchCase);
     long hit = m_text->Find(pattern, std::max(from, to), true);
     if (hit < 0)
         return false;
@@ -106,11 +121,11 @@ bool MyFrame::FindForward(const wxString& what)
     return true;
 }
 
-bool MyFrame::FindBackward(const wxString& what)
+bool MyFrame::FindBackward(const wxString& what, bool matchCase)
 {
     long from = 0, to = 0;
     m_text->GetSelection(&from, &to);
-    TextPattern pattern = PatternOf(what, (m_findData->GetFlags() & wxFR_MATCHCASE) != 0);
+    TextPattern pattern = PatternOf(what, matchCase);
     long hit = m_text->Find(pattern, std::min(from, to), false);
     if (hit < 0)
         return false;

@@ -224,57 +224,83 @@ void Identify(const std::string& path, const struct stat& st, FileIdentity& iden
 }
 
 bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce, bool followLinks,
-                 FileIdentity* written)
+                 FileIdentity* written, WriteFailure* failure)
 {
-    if (path.empty())
+    WriteFailure ignored;
+    WriteFailure& failed = failure ? *failure : ignored;
+    auto fail = [&](WriteFailure::Step step) {
+        failed.step = step;
+        failed.error = errno;
         return false;
+    };
+    errno = 0;
+    if (path.empty())
+        return fail(WriteFailure::kFolder);
     std::string target = path;
     if (followLinks && !ResolveLinks(target))
-        return false;
+        return fail(WriteFailure::kFolder);
     struct stat st;
     bool exists = lstat(target.c_str(), &st) == 0;
     // A link left in place of the file (when links are not followed) is replaced like a new file.
     bool keepsOld = exists && S_ISREG(st.st_mode);
     if (exists && !keepsOld && !(S_ISLNK(st.st_mode) && !followLinks))
-        return false;
+    {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return fail(WriteFailure::kFolder);
+    }
 
     std::string dir = DirName(target), base = BaseName(target);
     Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.fd < 0)
-        return false;
+        return fail(WriteFailure::kFolder);
     mode_t mode = keepsOld ? (st.st_mode & 07777) : CreationMode();
     RemoveLeftovers(dirFd.fd);
     std::string temporary;
     Fd file(NewFile(dirFd.fd, dir, mode, temporary));
     if (file.fd < 0)
-        return false;
+        return fail(WriteFailure::kCreate);
     // Held until the file is in place or gone: see RemoveLeftovers.
     flock(file.fd, LOCK_EX);
 
-    bool ok = fchmod(file.fd, mode) == 0;
-    // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
-    if (ok && keepsOld && (st.st_uid != geteuid() || st.st_gid != getegid()))
-        ok = fchown(file.fd, st.st_uid, st.st_gid) == 0 || errno == EPERM;
-    // Write-behind: the disk starts on each megabyte as soon as it is written, so the flush at the end has
-    // little left to wait for.
-    off_t written_bytes = 0, started = 0;
-    const off_t kBehind = 1 << 20;
-    ok = ok && produce([&](const unsigned char* data, size_t length) {
-        if (!WriteAll(file.fd, data, length))
-            return false;
-        written_bytes += static_cast<off_t>(length);
-        if (written_bytes - started >= kBehind)
-        {
-            sync_file_range(file.fd, started, written_bytes - started, SYNC_FILE_RANGE_WRITE);
-            started = written_bytes;
-        }
+    auto step = [&]() -> bool {
+        if (fchmod(file.fd, mode) != 0)
+            return fail(WriteFailure::kPermissions);
+        // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
+        if (keepsOld && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
+            fchown(file.fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+            return fail(WriteFailure::kPermissions);
+        // Write-behind: the disk starts on each megabyte as soon as it is written, so the flush at the end has
+        // little left to wait for.
+        off_t writtenBytes = 0, started = 0;
+        const off_t kBehind = 1 << 20;
+        bool writeFailed = false;
+        bool produced = produce([&](const unsigned char* data, size_t length) {
+            if (!WriteAll(file.fd, data, length))
+            {
+                fail(WriteFailure::kWrite);
+                writeFailed = true;
+                return false;
+            }
+            writtenBytes += static_cast<off_t>(length);
+            if (writtenBytes - started >= kBehind)
+            {
+                sync_file_range(file.fd, started, writtenBytes - started, SYNC_FILE_RANGE_WRITE);
+                started = writtenBytes;
+            }
+            return true;
+        });
+        if (!produced)
+            return writeFailed ? false : fail(WriteFailure::kProduce);
+        if (DoSync(file.fd) != 0)
+            return fail(WriteFailure::kSync);
+        if (temporary.empty() && !NameFile(file.fd, dirFd.fd, temporary))
+            return fail(WriteFailure::kName);
+        // Renamed while still open and locked, so that no other save takes it for a leftover.
+        if (DoRename(dirFd.fd, temporary.c_str(), base.c_str()) != 0)
+            return fail(WriteFailure::kRename);
         return true;
-    });
-    ok = ok && DoSync(file.fd) == 0;
-    ok = ok && (!temporary.empty() || NameFile(file.fd, dirFd.fd, temporary));
-    // Renamed while still open and locked, so that no other save takes it for a leftover.
-    ok = ok && DoRename(dirFd.fd, temporary.c_str(), base.c_str()) == 0;
-    if (!ok)
+    };
+    if (!step())
     {
         if (!temporary.empty())
             unlinkat(dirFd.fd, temporary.c_str(), 0);

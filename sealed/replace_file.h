@@ -53,6 +53,25 @@ bool Identify(const std::string& path, FileIdentity& identity);
 // The identity of the file st describes, reached through path (perhaps a link to it).
 void Identify(const std::string& path, const struct stat& st, FileIdentity& identity);
 
+// Where a replacement failed, and the system's error there (0 when none was reported).
+struct WriteFailure
+{
+    enum Step
+    {
+        kNone,
+        kFolder,       // the folder cannot be opened, or the path leads nowhere a file can be
+        kCreate,       // no new file in the folder
+        kPermissions,  // the old file's mode or owner cannot be given to the new one
+        kWrite,
+        kSync,
+        kName,
+        kRename,
+        kProduce       // the content could not be made (the cipher failed)
+    };
+    Step step = kNone;
+    int error = 0;
+};
+
 // Takes the next piece of a file's new content; false stops the writing.
 using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
 
@@ -63,9 +82,10 @@ using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
 //
 // With followLinks, a symbolic link at path stays and the file it leads to is replaced; otherwise a link there
 // is itself replaced by the file. A new file is private to its owner; an existing one keeps its mode and,
-// where possible, its owner. On success, written (if given) identifies the file now at path.
+// where possible, its owner. On success, written (if given) identifies the file now at path; on failure, failure
+// (if given) says where it failed.
 bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce,
-                 bool followLinks = true, FileIdentity* written = nullptr);
+                 bool followLinks = true, FileIdentity* written = nullptr, WriteFailure* failure = nullptr);
 
 // The same with the whole content at once.
 bool ReplaceFile(const std::string& path, const unsigned char* data, size_t length);

@@ -1,12 +1,16 @@
 #include "sealed/sealed.h"
 #include "sealed/sealed_testing.h"
+#include "core/secret.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <vector>
 
 namespace
 {
@@ -24,43 +28,13 @@ struct Derived
 
     bool From(const unsigned char* salt, const unsigned char* password, int passwordLength)
     {
+        // A null password would make the derivation return without deriving anything.
+        static const unsigned char none = 0;
+        if (!password)
+            password = &none;
         return EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), salt, password, passwordLength, 1, key, iv) == 32;
     }
 };
-
-// Runs data through AES-256-CBC straight into one output buffer of the final size, with prefix in clear in
-// front. (A cipher BIO into a memory BIO gives the same bytes, but its chunked copies cost more than half the
-// speed of decryption.) A failed decryption may have left plain bytes behind: they are wiped.
-int Filter(const unsigned char* prefix, int prefixLength, const unsigned char* data, int length, int capacity,
-           const Derived& derived, int encrypt, SealedBuffer* out)
-{
-    // The cipher may write up to one block beyond the input before it knows the padding.
-    size_t room = static_cast<size_t>(capacity) + kBlock;
-    unsigned char* buffer = static_cast<unsigned char*>(malloc(room));
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int result = -1;
-    int body = 0, tail = 0;
-    if (buffer && ctx && EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, encrypt) == 1)
-    {
-        if (prefixLength > 0)
-            memcpy(buffer, prefix, static_cast<size_t>(prefixLength));
-        unsigned char* cipherOut = buffer + prefixLength;
-        if ((length == 0 || EVP_CipherUpdate(ctx, cipherOut, &body, data, length) == 1) &&
-            EVP_CipherFinal_ex(ctx, cipherOut + body, &tail) == 1)
-            result = 0;
-    }
-    EVP_CIPHER_CTX_free(ctx);
-    if (result != 0)
-    {
-        if (buffer)
-            OPENSSL_cleanse(buffer, room);
-        free(buffer);
-        return -1;
-    }
-    out->data = buffer;
-    out->size = prefixLength + body + tail;
-    return 0;
-}
 
 // A fresh salt after the magic: the header of a new file.
 bool NewHeader(unsigned char* header)
@@ -69,6 +43,31 @@ bool NewHeader(unsigned char* header)
     return (saltSource ? saltSource(header + kMagicLength, kSaltLength)
                        : RAND_bytes(header + kMagicLength, kSaltLength)) == 1;
 }
+
+bool ValidPassword(const unsigned char* password, int passwordLength)
+{
+    return passwordLength >= 0 && (passwordLength == 0 || password);
+}
+
+// A malloc'ed buffer that is wiped and freed unless it is handed on.
+struct Output
+{
+    unsigned char* data;
+    size_t room;
+    explicit Output(size_t size) : data(static_cast<unsigned char*>(malloc(size))), room(size) {}
+    ~Output()
+    {
+        if (data)
+            OPENSSL_cleanse(data, room);
+        free(data);
+    }
+    void HandTo(SealedBuffer* out, int size)
+    {
+        out->data = data;
+        out->size = size;
+        data = nullptr;
+    }
+};
 }
 
 namespace sealed_testing
@@ -77,6 +76,16 @@ void SetSaltSource(SaltSource source)
 {
     saltSource = source;
 }
+}
+
+bool IsSealedLength(long long size)
+{
+    return size >= kHeaderLength + kBlock && (size - kHeaderLength) % kBlock == 0;
+}
+
+bool HasMagic(const unsigned char* header)
+{
+    return memcmp(header, kMagic, sizeof kMagic) == 0;
 }
 
 struct CipherStream::Context
@@ -116,15 +125,14 @@ int CipherStream::Final(unsigned char* out)
 
 bool SealStream::Begin(const unsigned char* password, int passwordLength, unsigned char* header)
 {
-    if (passwordLength < 0 || (passwordLength > 0 && !password) || !NewHeader(header))
+    if (!ValidPassword(password, passwordLength) || !NewHeader(header))
         return false;
     return Start(header, password, passwordLength, 1);
 }
 
 bool UnsealStream::Begin(const unsigned char* header, const unsigned char* password, int passwordLength)
 {
-    if (!header || memcmp(header, kMagic, sizeof kMagic) != 0 || passwordLength < 0 ||
-        (passwordLength > 0 && !password))
+    if (!header || !HasMagic(header) || !ValidPassword(password, passwordLength))
         return false;
     return Start(header, password, passwordLength, 0);
 }
@@ -132,38 +140,163 @@ bool UnsealStream::Begin(const unsigned char* header, const unsigned char* passw
 int Seal(const unsigned char* plain, int plainLength, const unsigned char* password, int passwordLength,
          SealedBuffer* out)
 {
-    if (!out || plainLength < 0 || passwordLength < 0 || (plainLength > 0 && !plain) ||
-        (passwordLength > 0 && !password))
+    if (!out || plainLength < 0 || (plainLength > 0 && !plain))
         return -1;
     // The whole file, header and padding included, must fit the 32-bit size.
     if (plainLength > INT_MAX - kHeaderLength - kBlock)
         return -1;
-    int capacity = kHeaderLength + (plainLength / kBlock + 1) * kBlock;
-
-    unsigned char header[kHeaderLength];
-    if (!NewHeader(header))
+    // The cipher may write up to one block beyond the input before it knows the padding.
+    Output sealed(static_cast<size_t>(kHeaderLength) + static_cast<size_t>(plainLength) + 2 * kBlock);
+    SealStream stream;
+    if (!sealed.data || !stream.Begin(password, passwordLength, sealed.data))
         return -1;
-
-    Derived derived;
-    if (!derived.From(header + kMagicLength, password, passwordLength))
+    int body = stream.Update(plain, plainLength, sealed.data + kHeaderLength);
+    int tail = body < 0 ? -1 : stream.Final(sealed.data + kHeaderLength + body);
+    if (tail < 0)
         return -1;
-    return Filter(header, kHeaderLength, plain, plainLength, capacity, derived, 1, out);
+    sealed.HandTo(out, kHeaderLength + body + tail);
+    return 0;
 }
 
 int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* password, int passwordLength,
            SealedBuffer* out)
 {
-    if (!out || !sealed || sealedLength < kHeaderLength || passwordLength < 0 || (passwordLength > 0 && !password))
-        return -1;
-    if (memcmp(sealed, kMagic, sizeof kMagic) != 0)
+    if (!out || !sealed || !IsSealedLength(sealedLength) || !HasMagic(sealed))
         return -1;
     int cipherLength = sealedLength - kHeaderLength;
-    // Only whole blocks, at least one, can carry the padding.
-    if (cipherLength == 0 || cipherLength % kBlock != 0)
+    Output plain(static_cast<size_t>(cipherLength) + kBlock);
+    UnsealStream stream;
+    if (!plain.data || !stream.Begin(sealed, password, passwordLength))
         return -1;
+    int body = stream.Update(sealed + kHeaderLength, cipherLength, plain.data);
+    int tail = body < 0 ? -1 : stream.Final(plain.data + body);
+    if (tail < 0)
+        return -1;
+    plain.HandTo(out, body + tail);
+    return 0;
+}
 
-    Derived derived;
-    if (!derived.From(sealed + sizeof kMagic, password, passwordLength))
-        return -1;
-    return Filter(nullptr, 0, sealed + kHeaderLength, cipherLength, cipherLength, derived, 0, out);
+long WholeCharacters(const unsigned char* s, size_t n, bool final)
+{
+    size_t i = 0;
+    while (i < n)
+    {
+        unsigned char c = s[i];
+        if (c == 0)
+            return -1;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
+        if (c >= 0xc2 && c <= 0xdf)
+            len = 2;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            len = 3;
+            if (c == 0xe0)
+                lo = 0xa0;
+            else if (c == 0xed)
+                hi = 0x9f;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            len = 4;
+            if (c == 0xf0)
+                lo = 0x90;
+            else if (c == 0xf4)
+                hi = 0x8f;
+        }
+        else
+            return -1;
+        size_t have = std::min(len, n - i);
+        if (have > 1 && (s[i + 1] < lo || s[i + 1] > hi))
+            return -1;
+        for (size_t k = 2; k < have; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return -1;
+        if (have < len)
+            return final ? -1 : static_cast<long>(i);
+        i += len;
+    }
+    return static_cast<long>(i);
+}
+
+namespace
+{
+// Fills buffer from source as far as it goes; false when the source fails.
+bool Fill(const ByteSource& source, unsigned char* buffer, size_t length, size_t& got)
+{
+    got = 0;
+    while (got < length)
+    {
+        size_t now = 0;
+        if (!source(buffer + got, length - got, now))
+            return false;
+        if (now == 0)
+            break;
+        got += now;
+    }
+    return true;
+}
+}
+
+UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
+                        const TextSink& take)
+{
+    unsigned char header[kHeaderLength];
+    size_t got = 0;
+    if (!Fill(source, header, sizeof header, got))
+        return UnsealResult::kReadFailed;
+    if (got != sizeof header || !HasMagic(header))
+        return UnsealResult::kNotSealed;
+    UnsealStream unseal;
+    if (!unseal.Begin(header, password, passwordLength))
+        return UnsealResult::kReadFailed;
+
+    // A piece of plain text starts with what the last one left of a character cut in two. The ciphertext is
+    // read a whole step at a time, whatever sizes the source hands out, so that the end is known when it comes.
+    const size_t step = 1 << 16;
+    std::vector<unsigned char> sealed(step);
+    SecretBytes plain(step + 2 * kBlockLength + 4);
+    size_t carried = 0;
+    long long cipherLength = 0;
+    // Text that is not text is told only once the padding at the end proves the password right; until then
+    // nothing more is handed out.
+    bool notText = false;
+    for (bool end = false; !end;)
+    {
+        if (!Fill(source, sealed.data(), step, got))
+            return UnsealResult::kReadFailed;
+        end = got < step;
+        cipherLength += static_cast<long long>(got);
+        if (end && !IsSealedLength(kHeaderLength + cipherLength))
+            return UnsealResult::kNotSealed;
+        unsigned char* out = reinterpret_cast<unsigned char*>(plain.data()) + (notText ? 0 : carried);
+        int n = unseal.Update(sealed.data(), static_cast<int>(got), out);
+        if (n < 0)
+            return UnsealResult::kWrongPassword;
+        int last = 0;
+        if (end && (last = unseal.Final(out + n)) < 0)
+            return UnsealResult::kWrongPassword;
+        if (notText)
+            continue;
+        size_t have = carried + static_cast<size_t>(n) + static_cast<size_t>(last);
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(plain.data());
+        long whole = WholeCharacters(text, have, end);
+        if (whole < 0)
+        {
+            notText = true;
+            continue;
+        }
+        if (whole > 0 && !take(plain.data(), static_cast<size_t>(whole)))
+            return UnsealResult::kStopped;
+        carried = have - static_cast<size_t>(whole);
+        std::copy(plain.begin() + whole, plain.begin() + static_cast<long>(have), plain.begin());
+    }
+    if (notText)
+        return UnsealResult::kNotText;
+    return UnsealResult::kDone;
 }

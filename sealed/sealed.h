@@ -1,14 +1,10 @@
 #pragma once
 // The sealed file: "Salted__", an 8-byte salt, then AES-256-CBC of the UTF-8 text with key and IV from
 // EVP_BytesToKey(MD5, 1 iteration) over password and salt. The same bytes `openssl enc -aes-256-cbc -md md5`
-// reads and writes.
-
-#include "core/secret.h"
-#include "sealed/replace_file.h"
+// reads and writes. Bytes only: what a path, a window or a character is, is for the callers to know.
 
 #include <cstddef>
 #include <functional>
-#include <wx/string.h>
 
 // The layout: magic, salt, then whole blocks of ciphertext, the last one padded.
 const int kMagicLength = 8;
@@ -21,17 +17,23 @@ const int kBlockLength = 16;
 const long long kLargestText = 64LL << 20;
 const long long kLargestSealedFile = kHeaderLength + kLargestText + kBlockLength;
 
+// Whether a file of this many bytes can be a sealed file at all: a header, then one or more whole blocks.
+bool IsSealedLength(long long size);
+// Whether header (kHeaderLength bytes) begins with the magic.
+bool HasMagic(const unsigned char* header);
+
 struct SealedBuffer
 {
     unsigned char* data;  // malloc'ed; the caller frees it with free()
     int size;
 };
 
-// 0 with the whole sealed file in out, or -1. A salt is drawn for every call.
+// 0 with the whole sealed file in out, or -1. A salt is drawn for every call. A thin helper over SealStream.
 int Seal(const unsigned char* plain, int plainLength, const unsigned char* password, int passwordLength,
          SealedBuffer* out);
 
-// 0 with the plain bytes in out (possibly none), or -1. A wrong password and a damaged input fail alike.
+// 0 with the plain bytes in out (possibly none), or -1. A wrong password and a damaged input fail alike. A thin
+// helper over UnsealStream.
 int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* password, int passwordLength,
            SealedBuffer* out);
 
@@ -77,49 +79,31 @@ public:
     bool Begin(const unsigned char* header, const unsigned char* password, int passwordLength);
 };
 
-// The document text of unsealed bytes: true only for well-formed UTF-8 without NUL characters.
-bool DecodeText(const unsigned char* bytes, size_t size, wxString& text);
+// The number of bytes at the start of s that are whole characters of well-formed UTF-8 (RFC 3629: no overlong
+// forms, no surrogates, nothing above U+10FFFF) without NUL, or -1 at the first byte that cannot be one. Unless
+// the text ends here (final), a character cut off at the end is left for the next bytes to finish.
+long WholeCharacters(const unsigned char* s, size_t n, bool final);
 
-// Plain text read from a sealed file, wiped when it goes.
-struct PlainBuffer
+// Hands out the next bytes of a sealed file: up to room bytes into buffer, got 0 at the end; false when the
+// bytes cannot be had.
+using ByteSource = std::function<bool(unsigned char* buffer, size_t room, size_t& got)>;
+
+// Takes the next piece of the text; false stops the reading.
+using TextSink = std::function<bool(const char* text, size_t size)>;
+
+enum class UnsealResult
 {
-    SecretBytes bytes;
-    const char* data() const { return bytes.empty() ? "" : bytes.data(); }
-    size_t size() const { return bytes.size(); }
+    kDone,
+    kNotSealed,      // no magic, or a length the cipher cannot have
+    kWrongPassword,  // the padding is wrong: a wrong password or a damaged file
+    kNotText,        // not UTF-8, or a NUL character
+    kReadFailed,     // the source failed
+    kStopped         // the sink said stop
 };
 
-// The UTF-8 text of the sealed file at path: true when it was read and unsealed into well-formed UTF-8
-// without NUL characters; plain holds the bytes only then, and read (if given) the identity of the file read.
-// Only a regular file no larger than kLargestSealedFile is read; nothing that is not one is even opened in a way
-// that could wait (a pipe, a device).
-bool ReadSealedBytes(const wxString& path, const wxString& password, PlainBuffer& plain,
-                     FileIdentity* read = nullptr);
-
-// Reads and unseals the sealed file at path a piece at a time, handing the text to take as it goes, each piece
-// whole characters of well-formed UTF-8 without NUL; nothing of the text stays in memory here. Read as
-// ReadSealedBytes reads. False as soon as anything fails, or take does: the pieces handed out until then are to
-// be thrown away, since only the padding at the very end tells a wrong password for sure.
-bool ReadSealedText(const wxString& path, const wxString& password,
-                    const std::function<bool(const char* text, size_t size)>& take, FileIdentity* read = nullptr);
-
-// Hands out a text piece by piece (UTF-8): each call sets the next piece and returns true, or returns false at
-// the end. A piece stays valid until the next call.
-using TextPieces = std::function<bool(const char*& data, size_t& size)>;
-
-// True when the file at path now holds the text sealed under password. The old file is replaced only once
-// every new byte is on disk; on failure it keeps its old content. followLinks and written: as ReplaceFile.
-bool WriteSealedText(const wxString& path, const TextPieces& text, const wxString& password, bool followLinks = true,
-                     FileIdentity* written = nullptr);
-
-// The same for a text in one piece.
-bool WriteSealedBytes(const wxString& path, const char* text, size_t bytes, const wxString& password);
-
-// True when the file at path now holds text sealed under password. The old file is replaced only once every
-// new byte is on disk; on failure it keeps its old content.
-bool WriteSealedFile(const wxString& path, const wxString& text, const wxString& password);
-
-// True when path was read and unsealed into valid UTF-8 text without NUL characters; text is set only then.
-bool ReadSealedFile(const wxString& path, wxString& text, const wxString& password);
-
-// Overwrites the characters of s in its own buffer, then empties it: for passwords that are done with.
-void WipeString(wxString& s);
+// Unseals what source hands out, giving take the text a piece at a time, each piece whole characters of
+// well-formed UTF-8 without NUL; nothing of the text stays in memory here. Anything but kDone means the pieces
+// handed out until then are to be thrown away, since only the padding at the very end tells a wrong password
+// for sure. The one reader of sealed text: files, tests and the fuzzer all come through here.
+UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
+                        const TextSink& take);

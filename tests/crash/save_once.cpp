@@ -2,7 +2,7 @@
 // Everything but the save happens before it prints "ready" and waits for a line on standard input, so that a
 // tracer attached then sees the save's own system calls only. Exit status 0 when the save succeeded, 1 when it
 // failed, 2 on a usage error.
-#include "sealed/sealed.h"
+#include "document/disk_document.h"
 
 #include <fstream>
 #include <iostream>
@@ -10,25 +10,24 @@
 #include <openssl/crypto.h>
 #include <string>
 #include <sys/prctl.h>
-#include <wx/init.h>
 
 int main(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
-    wxInitializer toolkit(argc, argv);
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
     std::string text;
     {
         std::ifstream in(argv[3], std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const wxString path = wxString::FromUTF8(argv[1]), password = wxString::FromUTF8(argv[2]);
+    const Secret password(argv[2]);
+    DiskDocument document;
 
     // A tracer that is not our parent may attach, where the system asks for that.
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);
-    return WriteSealedBytes(path, text.data(), text.size(), password) ? 0 : 1;
+    return document.Save(argv[1], password, OnePiece(text.data(), text.size())).Done() ? 0 : 1;
 }

@@ -1,65 +1,112 @@
-// Input: one byte b, then (b & 0x3f) bytes of password, then the rest.
-// b & 0x80 clear: the rest is a sealed file to unseal and decode.
-// b & 0x80 set: the rest is plain bytes, sealed and unsealed again (must round-trip), then decoded, so the
-// decoder sees arbitrary text and not only what survives the padding check.
+// Input: one byte b, then (b & 0x3f) bytes of password, then one byte n and (n & 0x0f) piece lengths (each byte
+// + 1), then the rest. The rest reaches the reader the program uses in pieces of those lengths, in turn (all at
+// once when there are none), as reads of a file may hand it out.
+// b & 0x80 clear: the rest is a sealed file to unseal; the piece reader must agree with the whole-buffer one.
+// b & 0x80 set: the rest is plain bytes, sealed and read back (must round-trip when they are text), so the
+// text check sees arbitrary bytes and not only what survives the padding check.
 #include "sealed/sealed.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
-void CheckDecoded(const unsigned char* bytes, size_t size)
+struct Read
 {
-    wxString text = "untouched";
-    if (DecodeText(bytes, size, text))
-    {
-        // What is accepted is exact UTF-8 without NUL: it must encode back to the same bytes.
-        wxScopedCharBuffer back = text.utf8_str();
-        if (back.length() != size || memcmp(back.data(), bytes, size) != 0)
+    UnsealResult result;
+    std::string text;
+};
+
+// The sealed bytes through UnsealText, cut into pieces of the given lengths.
+Read ReadInPieces(const unsigned char* sealed, size_t size, const std::vector<size_t>& lengths,
+                  const unsigned char* password, int passwordLength)
+{
+    size_t at = 0, turn = 0;
+    auto source = [&](unsigned char* buffer, size_t room, size_t& got) {
+        size_t piece = lengths.empty() ? size : lengths[turn++ % lengths.size()];
+        got = std::min({room, piece, size - at});
+        memcpy(buffer, sealed + at, got);
+        at += got;
+        return true;
+    };
+    Read read;
+    read.result = UnsealText(source, password, passwordLength, [&](const char* text, size_t n) {
+        // Every piece handed out is whole characters of text.
+        if (n == 0 || WholeCharacters(reinterpret_cast<const unsigned char*>(text), n, true) != static_cast<long>(n))
             abort();
-    }
-    else if (text != "untouched")
-    {
-        abort();
-    }
+        read.text.append(text, n);
+        return true;
+    });
+    return read;
+}
+
+bool IsText(const unsigned char* bytes, size_t size)
+{
+    return WholeCharacters(bytes, size, true) == static_cast<long>(size);
 }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > (1u << 20))
+    if (size < 2 || size > (1u << 20))
         return 0;
     size_t pwLength = data[0] & 0x3f;
     bool roundTrip = (data[0] & 0x80) != 0;
-    if (size < 1 + pwLength)
+    if (size < 2 + pwLength)
         return 0;
     const unsigned char* password = data + 1;
-    const unsigned char* rest = data + 1 + pwLength;
-    int restLength = static_cast<int>(size - 1 - pwLength);
+    size_t pieces = data[1 + pwLength] & 0x0f;
+    if (size < 2 + pwLength + pieces)
+        return 0;
+    std::vector<size_t> lengths;
+    for (size_t i = 0; i < pieces; ++i)
+        lengths.push_back(static_cast<size_t>(data[2 + pwLength + i]) + 1);
+    const unsigned char* rest = data + 2 + pwLength + pieces;
+    int restLength = static_cast<int>(size - 2 - pwLength - pieces);
+    int pw = static_cast<int>(pwLength);
 
-    SealedBuffer out{nullptr, 0};
     if (roundTrip)
     {
         SealedBuffer sealed{nullptr, 0};
-        if (Seal(rest, restLength, password, static_cast<int>(pwLength), &sealed) != 0)
+        if (Seal(rest, restLength, password, pw, &sealed) != 0)
             abort();
         if (sealed.size != 16 + 16 * (restLength / 16 + 1))
             abort();
-        if (Unseal(sealed.data, sealed.size, password, static_cast<int>(pwLength), &out) != 0)
-            abort();
-        if (out.size != restLength || memcmp(out.data, rest, static_cast<size_t>(restLength)) != 0)
-            abort();
+        Read read = ReadInPieces(sealed.data, static_cast<size_t>(sealed.size), lengths, password, pw);
         free(sealed.data);
-    }
-    else if (Unseal(rest, restLength, password, static_cast<int>(pwLength), &out) != 0)
-    {
-        if (out.data != nullptr || out.size != 0)
+        bool text = IsText(rest, static_cast<size_t>(restLength));
+        if (read.result != (text ? UnsealResult::kDone : UnsealResult::kNotText))
+            abort();
+        if (text && (read.text.size() != static_cast<size_t>(restLength) || memcmp(read.text.data(), rest, read.text.size()) != 0))
             abort();
         return 0;
     }
-    CheckDecoded(out.data, static_cast<size_t>(out.size));
+
+    Read read = ReadInPieces(rest, static_cast<size_t>(restLength), lengths, password, pw);
+    SealedBuffer out{nullptr, 0};
+    int whole = Unseal(rest, restLength, password, pw, &out);
+    switch (read.result)
+    {
+    case UnsealResult::kDone:
+        if (whole != 0 || read.text.size() != static_cast<size_t>(out.size) ||
+            memcmp(read.text.data(), out.data, read.text.size()) != 0)
+            abort();
+        break;
+    case UnsealResult::kNotText:
+        if (whole != 0 || IsText(out.data, static_cast<size_t>(out.size)))
+            abort();
+        break;
+    case UnsealResult::kNotSealed:
+    case UnsealResult::kWrongPassword:
+        if (whole != -1 || out.data != nullptr)
+            abort();
+        break;
+    default:
+        abort();
+    }
     free(out.data);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "../unit/sealed_support.h"
 
 #include <sys/stat.h>
+#include <ostream>
+#include <wx/filename.h>
 #include <wx/xrc/xmlres.h>
 
 inline const long kError = wxOK | wxICON_EXCLAMATION;
@@ -46,24 +48,39 @@ protected:
     {
         wxString path = MakeFile("doc.txts", "saved", "pw");
         EXPECT_TRUE(m_frame->LoadDocument(path, "pw"));
-        m_frame->m_text->SetValue("edited");
-        m_frame->m_text->MarkDirty();
+        Ed()->SetValue("edited");
+        Ed()->MarkDirty();
         return path;
     }
 
+    // What the window shows of its document: the text, the name in the title, and whether the guard would ask.
     struct State
     {
-        wxString text, name, password;
+        wxString text, title;
         bool modified;
         bool operator==(const State& o) const
         {
-            return text == o.text && name == o.name && password == o.password && modified == o.modified;
+            return text == o.text && title == o.title && modified == o.modified;
+        }
+        friend std::ostream& operator<<(std::ostream& out, const State& s)
+        {
+            return out << "{" << s.text.utf8_string() << ", " << s.title.utf8_string() << ", " << s.modified << "}";
         }
     };
-    State Now() const
+    State Now() { return {Ed()->GetValue(), m_frame->GetTitle(), Ed()->IsModified()}; }
+    // The state of a document with this text, read from or last written to path (untitled when empty).
+    static State Doc(const wxString& text, const wxString& path, bool modified)
     {
-        return {m_frame->m_text->GetValue(), m_frame->m_fileName, m_frame->m_password,
-                m_frame->m_text->IsModified()};
+        wxString name = path.empty() ? Text("untitled") : wxFileName(path).GetFullName();
+        return {text, wxString::Format(Text("fmt_frame"), name, Text("appname")), modified};
+    }
+
+    // Whether a plain save of the open document seals its text under password: the password it remembers.
+    bool SavesUnder(const wxString& path, const std::string& password)
+    {
+        wxString text = Ed()->GetValue();
+        Menu("mi_save");
+        return CliText(path, password) == text.utf8_string();
     }
 
     wxString AskText(const wxString& name) const { return wxString::Format(Text("fmt_ask_save"), name); }

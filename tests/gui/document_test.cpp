@@ -2,22 +2,25 @@
 
 TEST_F(DocumentTest, NewClearsTextNameAndSearch)
 {
-    ModifiedNamedDocument();
-    m_frame->m_findData->SetFindString("needle");
-    m_frame->m_findData->SetReplaceString("thread");
-    m_frame->m_findData->SetFlags(wxFR_MATCHCASE | wxFR_WHOLEWORD);
-    wxTEST_DIALOG(Menu("mi_new"), ExpectMessage(AskText(m_frame->m_fileName), Text("appname"), kQuestion, wxID_NO));
-    EXPECT_EQ(Now(), (State{"", "", "", false}));
+    wxString path = ModifiedNamedDocument();
+    Options("needle", wxFR_MATCHCASE | wxFR_WHOLEWORD, "thread");
+    Menu("mi_replace");
+    Send(wxEVT_FIND_REPLACE_ALL);
+    Send(wxEVT_FIND_CLOSE);
+    ASSERT_EQ(Shown().what, "needle");
+    wxTEST_DIALOG(Menu("mi_new"), ExpectMessage(AskText(path), Text("appname"), kQuestion, wxID_NO));
+    EXPECT_EQ(Now(), Doc("", "", false));
     EXPECT_EQ(m_frame->GetTitle(), U("無題 - クオルヴェル"));
-    EXPECT_EQ(m_frame->m_findData->GetFindString(), "");
-    EXPECT_EQ(m_frame->m_findData->GetReplaceString(), "");
-    EXPECT_EQ(m_frame->m_findData->GetFlags(), wxFR_DOWN);
+    Search shown = Shown();
+    EXPECT_EQ(shown.what, "");
+    EXPECT_EQ(shown.with, "");
+    EXPECT_EQ(shown.flags, wxFR_DOWN);
 
     // Unmodified: no question at all.
-    m_frame->m_text->ChangeValue("not modified");
-    m_frame->m_text->DiscardEdits();
+    Ed()->ChangeValue("not modified");
+    Ed()->DiscardEdits();
     Menu("mi_new");
-    EXPECT_EQ(Now(), (State{"", "", "", false}));
+    EXPECT_EQ(Now(), Doc("", "", false));
 }
 
 // Yes saves first, No goes on without saving, Cancel stops: in front of New, Open, drop and close.
@@ -67,9 +70,9 @@ TEST_F(DocumentTest, GuardAnswersInFrontOfEveryDiscardingAction)
             EXPECT_EQ(CliText(path, "pw"), answer == wxID_YES ? "edited" : "saved");
             State expected = before;
             if (goesOn && action == NewAction)
-                expected = State{"", "", "", false};
+                expected = Doc("", "", false);
             else if (goesOn && action != CloseAction)
-                expected = State{"edited", path, "pw", answer != wxID_YES};
+                expected = Doc("edited", path, answer != wxID_YES);
             if (action != CloseAction || !goesOn)
             {
                 EXPECT_EQ(Now(), expected);
@@ -85,8 +88,8 @@ TEST_F(DocumentTest, GuardAnswersInFrontOfEveryDiscardingAction)
 
 TEST_F(DocumentTest, GuardOnUntitledAsksWithUntitledAndCancelInSaveDialogStops)
 {
-    m_frame->m_text->SetValue("draft");
-    m_frame->m_text->MarkDirty();
+    Ed()->SetValue("draft");
+    Ed()->MarkDirty();
     State before = Now();
     wxTEST_DIALOG(Menu("mi_new"), ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_YES),
                   ExpectFile(Text("save_as"), "", wxID_CANCEL));
@@ -102,8 +105,8 @@ TEST_F(DocumentTest, GuardOnUntitledAsksWithUntitledAndCancelInSaveDialogStops)
 
 TEST_F(DocumentTest, QuitAsksLikeClosing)
 {
-    m_frame->m_text->SetValue("draft");
-    m_frame->m_text->MarkDirty();
+    Ed()->SetValue("draft");
+    Ed()->MarkDirty();
     wxTEST_DIALOG(Menu("mi_quit"), ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_CANCEL));
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame));
     wxTEST_DIALOG(Menu("mi_quit"), ExpectMessage(AskText(U("無題")), Text("appname"), kQuestion, wxID_NO));
@@ -113,36 +116,37 @@ TEST_F(DocumentTest, QuitAsksLikeClosing)
 TEST_F(DocumentTest, SaveOnNamedDocumentRewritesWithoutPromptAndFreshSalt)
 {
     wxString path = MakeFile("doc.txts", "本文\nline two", "秘密");
-    ASSERT_TRUE(m_frame->LoadDocument(path, U("秘密")));
+    ASSERT_TRUE(m_frame->LoadDocument(path, "秘密"));
     Bytes before = ReadBytes(path.utf8_string());
     Menu("mi_save");
     Bytes after = ReadBytes(path.utf8_string());
     EXPECT_NE(before, after);
     EXPECT_EQ(CliText(path, "秘密"), "本文\nline two");
-    EXPECT_EQ(Now(), (State{U("本文\nline two"), path, U("秘密"), false}));
+    EXPECT_EQ(Now(), Doc(U("本文\nline two"), path, false));
 }
 
 TEST_F(DocumentTest, SaveAsAlwaysAsksTwiceAndAdoptsTheNewPassword)
 {
     wxString path = U(m_dir.Path("新しい ファイル.txts"));
-    m_frame->m_text->SetValue(U("一行目\n二行目\n"));
+    Ed()->SetValue(U("一行目\n二行目\n"));
     wxTEST_DIALOG(Menu("mi_save"), ExpectFile(Text("save_as"), path), ExpectSavePassword(path, "first", "first"));
     EXPECT_EQ(CliText(path, "first"), "一行目\n二行目\n");
-    EXPECT_EQ(Now(), (State{U("一行目\n二行目\n"), path, "first", false}));
+    EXPECT_EQ(Now(), Doc(U("一行目\n二行目\n"), path, false));
     EXPECT_EQ(m_frame->GetTitle(), U("新しい ファイル.txts - クオルヴェル"));
 
     // The same file again still asks, and the new password replaces the remembered one.
     wxTEST_DIALOG(Menu("mi_save_as"), ExpectFile(Text("save_as"), path), Overwrite(path, wxID_YES),
                   ExpectSavePassword(path, "second", "second"));
     EXPECT_EQ(CliText(path, "second"), "一行目\n二行目\n");
-    EXPECT_EQ(m_frame->m_password, "second");
+    Ed()->SetValue("third");
+    EXPECT_TRUE(SavesUnder(path, "second"));
 }
 
 TEST_F(DocumentTest, MismatchAsksAgainWithEmptyFieldsAndTouchesNothing)
 {
     wxString path = U(m_dir.Path("doc.txts"));
-    m_frame->m_text->SetValue("text");
-    m_frame->m_text->MarkDirty();
+    Ed()->SetValue("text");
+    Ed()->MarkDirty();
     // The prompt after a mismatch is a fresh one: ExpectSavePassword checks that its fields are empty.
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), path),
                   ExpectSavePassword(path, "abc", "abd"),
@@ -151,14 +155,14 @@ TEST_F(DocumentTest, MismatchAsksAgainWithEmptyFieldsAndTouchesNothing)
                   ExpectMessage(Text("confirm_error"), Text("save_as"), kError, wxID_OK),
                   ExpectSavePassword(path, "", ""));
     EXPECT_EQ(CliText(path, ""), "text");
-    EXPECT_EQ(Now(), (State{"text", path, "", false}));
+    EXPECT_EQ(Now(), Doc("text", path, false));
 }
 
 TEST_F(DocumentTest, CancelledPasswordPromptReturnsToTheFileDialog)
 {
     wxString first = U(m_dir.Path("first.txts")), second = U(m_dir.Path("second.txts"));
-    m_frame->m_text->SetValue("text");
-    m_frame->m_text->MarkDirty();
+    Ed()->SetValue("text");
+    Ed()->MarkDirty();
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), first),
                   ExpectSavePassword(first, "", "", wxID_CANCEL), ExpectFile(Text("save_as"), second),
                   ExpectSavePassword(second, "pw", "pw"));
@@ -174,13 +178,13 @@ TEST_F(DocumentTest, CancelledPasswordPromptReturnsToTheFileDialog)
 TEST_F(DocumentTest, FailedSavesKeepTheDocumentModifiedNamedAndTheOldFile)
 {
     // Under a new name, into a folder that does not exist.
-    m_frame->m_text->SetValue("text");
-    m_frame->m_text->MarkDirty();
+    Ed()->SetValue("text");
+    Ed()->MarkDirty();
     wxString nowhere = U(m_dir.Path("missing/doc.txts"));
     wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFile(Text("save_as"), nowhere),
                   ExpectSavePassword(nowhere, "pw", "pw"),
                   ExpectMessage(Text("save_error"), Text("save_as"), kError, wxID_OK));
-    EXPECT_EQ(Now(), (State{"text", "", "", true}));
+    EXPECT_EQ(Now(), Doc("text", "", true));
 
     // A plain save whose folder can no longer take the file.
     wxString path = ModifiedNamedDocument();
@@ -213,16 +217,18 @@ TEST_F(DocumentTest, OpenFromMenuAdoptsTextNameAndPassword)
 {
     wxString path = MakeFile("メモ.txts", "日本語\nsecond\n", "pässwörd");
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), path), ExpectOpenPassword(path, U("pässwörd")));
-    EXPECT_EQ(Now(), (State{U("日本語\nsecond\n"), path, U("pässwörd"), false}));
+    EXPECT_EQ(Now(), Doc(U("日本語\nsecond\n"), path, false));
     EXPECT_EQ(m_frame->GetTitle(), U("メモ.txts - クオルヴェル"));
+    EXPECT_TRUE(SavesUnder(path, "pässwörd"));
 
     wxString empty = MakeFile("empty-password.txts", "no password", "");
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), empty), ExpectOpenPassword(empty, ""));
-    EXPECT_EQ(Now(), (State{"no password", empty, "", false}));
+    EXPECT_EQ(Now(), Doc("no password", empty, false));
+    EXPECT_TRUE(SavesUnder(empty, ""));
 
     wxString nothing = MakeFile("nothing.txts", "", "pw");
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), nothing), ExpectOpenPassword(nothing, "pw"));
-    EXPECT_EQ(Now(), (State{"", nothing, "pw", false}));
+    EXPECT_EQ(Now(), Doc("", nothing, false));
 }
 
 TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
@@ -256,21 +262,21 @@ TEST_F(DocumentTest, CancelledOpenPromptReturnsToTheFileDialog)
     wxString a = MakeFile("a.txts", "A", "pw"), b = MakeFile("b.txts", "B", "pw");
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), a), ExpectOpenPassword(a, "", wxID_CANCEL),
                   ExpectFile(Text("open"), b), ExpectOpenPassword(b, "pw"));
-    EXPECT_EQ(Now(), (State{"B", b, "pw", false}));
+    EXPECT_EQ(Now(), Doc("B", b, false));
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), a), ExpectOpenPassword(a, "", wxID_CANCEL),
                   ExpectFile(Text("open"), "", wxID_CANCEL));
-    EXPECT_EQ(Now(), (State{"B", b, "pw", false}));
+    EXPECT_EQ(Now(), Doc("B", b, false));
 }
 
 TEST_F(DocumentTest, DropOpensTheFirstPathOnly)
 {
     wxString a = MakeFile("a.txts", "A", "pw"), b = MakeFile("b.txts", "B", "pw");
     wxTEST_DIALOG(Drop({a, b}), ExpectOpenPassword(a, "pw"));
-    EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
+    EXPECT_EQ(Now(), Doc("A", a, false));
     Drop({});
-    EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
+    EXPECT_EQ(Now(), Doc("A", a, false));
     wxTEST_DIALOG(Drop({b}), ExpectOpenPassword(b, "", wxID_CANCEL));
-    EXPECT_EQ(Now(), (State{"A", a, "pw", false}));
+    EXPECT_EQ(Now(), Doc("A", a, false));
 }
 
 TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
@@ -285,7 +291,7 @@ TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
             a.push_back(s);
         return a;
     };
-    const State untitled{"", "", "", false};
+    const State untitled = Doc("", "", false);
 
     MyApp::OpenFromCommandLine(m_frame, args({}));
     MyApp::OpenFromCommandLine(m_frame, args({U(m_dir.path())}));
@@ -302,7 +308,8 @@ TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
     EXPECT_EQ(Now(), untitled);
 
     wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good, other})), ExpectOpenPassword(good, "pw"));
-    EXPECT_EQ(Now(), (State{"from the command line", good, "pw", false}));
+    EXPECT_EQ(Now(), Doc("from the command line", good, false));
+    EXPECT_TRUE(SavesUnder(good, "pw"));
 }
 
 TEST_F(DocumentTest, SavingUnderTheSealedFilterAddsTheExtensionAndAsksAboutTheNameWritten)
@@ -327,7 +334,7 @@ TEST_F(DocumentTest, SavingUnderTheSealedFilterAddsTheExtensionAndAsksAboutTheNa
     {
         SCOPED_TRACE(c.typed);
         wxString typed = U(m_dir.Path(c.typed)), written = U(m_dir.Path(c.written));
-        m_frame->m_text->SetValue(c.typed);
+        Ed()->SetValue(c.typed);
         if (c.asked)
         {
             wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), typed, wxID_OK, c.filter),
@@ -339,7 +346,7 @@ TEST_F(DocumentTest, SavingUnderTheSealedFilterAddsTheExtensionAndAsksAboutTheNa
                           ExpectSavePassword(written, "pw", "pw"));
         }
         EXPECT_EQ(CliText(written, "pw"), c.typed);
-        EXPECT_EQ(m_frame->m_fileName, written);
+        EXPECT_EQ(Now(), Doc(c.typed, written, false));
     }
 
     // No to the question: back to the chooser, where the person left it, and nothing is written.
@@ -354,7 +361,7 @@ TEST_F(DocumentTest, ChoosersComeBackWhereTheyWereLeftAndStartInTheDocumentsFold
 {
     mkdir(m_dir.Path("elsewhere").c_str(), 0755);
     wxString first = U(m_dir.Path("elsewhere/メモ 1.txts"));
-    m_frame->m_text->SetValue("text");
+    Ed()->SetValue("text");
     // A cancelled prompt brings the save chooser back with the same folder and name.
     wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFile(Text("save_as"), first),
                   ExpectSavePassword(first, "", "", wxID_CANCEL),
@@ -365,11 +372,11 @@ TEST_F(DocumentTest, ChoosersComeBackWhereTheyWereLeftAndStartInTheDocumentsFold
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), sealed, wxID_OK, -1, U(m_dir.Path("elsewhere/x"))),
                   ExpectOpenPassword(sealed, "", wxID_CANCEL),
                   ExpectFile(Text("open"), sealed, wxID_OK, -1, sealed), ExpectOpenPassword(sealed, "pw"));
-    EXPECT_EQ(m_frame->m_fileName, sealed);
+    EXPECT_EQ(Now(), Doc("x", sealed, false));
 
     // With a document open, it starts in the document's folder.
     mkdir(m_dir.Path("other").c_str(), 0755);
-    m_frame->m_fileName = U(m_dir.Path("other/doc.txts"));
+    ASSERT_TRUE(m_frame->SaveDocument(U(m_dir.Path("other/doc.txts")), "pw"));
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), "", wxID_CANCEL, -1, U(m_dir.Path("other/x"))));
 }
 
@@ -405,4 +412,22 @@ TEST_F(DocumentTest, EveryFileMeansEveryFileInTheChooser)
     };
     wxTEST_DIALOG(Menu("mi_open"), ExpectFilters());
     wxTEST_DIALOG(Menu("mi_save_as"), ExpectFilters());
+}
+
+TEST_F(DocumentTest, TitleShowsOnlyTheFileNameOfTheDocument)
+{
+    mkdir(m_dir.Path("some dir").c_str(), 0755);
+    const std::pair<const char*, const char*> cases[] = {
+        {"some dir/秘密のメモ.txts", "秘密のメモ.txts - クオルヴェル"},
+        {"no-extension", "no-extension - クオルヴェル"},
+    };
+    Ed()->SetValue("kept");
+    for (const auto& [name, title] : cases)
+    {
+        ASSERT_TRUE(m_frame->SaveDocument(U(m_dir.Path(name)), "pw"));
+        EXPECT_EQ(m_frame->GetTitle(), U(title));
+        EXPECT_EQ(Ed()->GetValue(), "kept");
+    }
+    Menu("mi_new");
+    EXPECT_EQ(m_frame->GetTitle(), U("無題 - クオルヴェル"));
 }

@@ -1,56 +1,39 @@
 // Documents among other writers, odd files and failing disks.
 #include "document_fixture.h"
 
-TEST_F(DocumentTest, AFullOrFailingDiskKeepsTheOldFileByteForByteAndTheDocumentModified)
+// Each failing step is the document unit's to test; the window's part is the message and a document still
+// modified, named and under its password.
+TEST_F(DocumentTest, AFullDiskBringsTheSaveErrorAndKeepsTheDocumentModified)
 {
-    using sealed_testing::FileOps;
-    const struct
-    {
-        const char* step;
-        FileOps ops;
-    } cases[] = {
-        {"no room for the file", {FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr}},
-        {"disk full at once", {nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr}},
-        {"disk full halfway", {nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr}},
-        {"flush fails", {nullptr, nullptr, nullptr, nullptr, FailSync, nullptr}},
-        {"naming fails", {nullptr, nullptr, FailLink, nullptr, nullptr, nullptr}},
-        {"renaming fails", {nullptr, nullptr, nullptr, nullptr, nullptr, FailRename}},
-        {"named file, disk full", {NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr}},
-    };
     wxString path = ModifiedNamedDocument();
     const State before = Now();
     const Bytes old = ReadBytes(path.utf8_string());
-    const std::vector<std::string> names = Entries(m_dir.path());
-    for (const auto& c : cases)
     {
-        {
-            FileOpsGuard failing(c.ops);
-            wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
-        }
-        EXPECT_EQ(Now(), before) << c.step;
-        EXPECT_EQ(ReadBytes(path.utf8_string()), old) << c.step;
-        EXPECT_EQ(Entries(m_dir.path()), names) << c.step;
+        FileOpsGuard failing(sealed_testing::FileOps{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr});
+        wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
     }
-    // Once the disk is well again, the same document saves.
-    Menu("mi_save");
-    EXPECT_FALSE(m_frame->m_text->IsModified());
-    EXPECT_EQ(CliText(path, "pw"), "edited");
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(ReadBytes(path.utf8_string()), old);
+    EXPECT_EQ(Entries(m_dir.path()), (std::vector<std::string>{"doc.txts", "doc.txts.plain"}));
+    // Once the disk is well again, the same document saves under the same password.
+    EXPECT_TRUE(SavesUnder(path, "pw"));
+    EXPECT_FALSE(Ed()->IsModified());
 }
 
 TEST_F(DocumentTest, ASaveOverAFileSomeoneElseChangedAsksFirst)
 {
     wxString path = ModifiedNamedDocument();
     // Another program (or another window) writes the file, even under another password.
-    ASSERT_TRUE(WriteSealedFile(path, "theirs", "other"));
+    ASSERT_TRUE(WriteSealedFile(path.utf8_string(), "theirs", "other"));
     Bytes theirs = ReadBytes(path.utf8_string());
     wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ChangedOnDisk(path, wxID_NO));
     EXPECT_EQ(ReadBytes(path.utf8_string()), theirs);
-    EXPECT_TRUE(m_frame->m_text->IsModified());
+    EXPECT_TRUE(Ed()->IsModified());
 
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()), ChangedOnDisk(path, wxID_YES));
     EXPECT_EQ(CliText(path, "pw"), "edited");
     // Now the file is the one written here: no question.
-    m_frame->m_text->SetValue("again");
+    Ed()->SetValue("again");
     EXPECT_TRUE(m_frame->Save());
     EXPECT_EQ(CliText(path, "pw"), "again");
 }
@@ -123,10 +106,10 @@ TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
         SCOPED_TRACE(c.name);
         wxString path = MakeFile("bytes.txts", c.text, "pw");
         ASSERT_TRUE(m_frame->LoadDocument(path, "pw"));
-        EditorText shown = m_frame->m_text->GetUtf8();
+        EditorText shown = Ed()->GetUtf8();
         EXPECT_EQ(std::string(shown.data(), shown.size()), c.text);
-        EXPECT_FALSE(m_frame->m_text->IsModified());
-        EXPECT_FALSE(m_frame->m_text->CanUndo());
+        EXPECT_FALSE(Ed()->IsModified());
+        EXPECT_FALSE(Ed()->CanUndo());
         ASSERT_TRUE(m_frame->SaveDocument(path, "pw"));
         EXPECT_EQ(CliText(path, "pw"), c.text);
     }

@@ -10,7 +10,6 @@ namespace
 class EditTest : public FrameTest
 {
 protected:
-    Editor* Ed() { return m_frame->m_text; }
 
     // Text as if it had just been opened: nothing to undo, not modified.
     void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
@@ -181,7 +180,7 @@ TEST_F(EditTest, SelectAllSelectsTheWholeTextOrNothing)
 TEST_F(EditTest, DateStampGoesInAtTheCaretAsOneChange)
 {
     // The format of the catalogue, in every locale: two-digit time, then the date with slashes.
-    EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2013, 14, 7).Format(m_frame->m_fmtDateTime), "14:07 2013/03/05");
+    EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2013, 14, 7).Format(Text("fmt_datetime")), "14:07 2013/03/05");
 
     wxRegEx stampForm("^[0-2][0-9]:[0-5][0-9] [0-9]{4}/[01][0-9]/[0-3][0-9]$");
     Menu("mi_insert_date");
@@ -250,7 +249,7 @@ TEST_F(KeyboardTest, ReadOutFollowsKeysAndClicks)
     m_frame->SetWrap(false);
     m_frame->ShowStatusBar(true);
     auto readOut = [&] { return m_frame->GetStatusBar()->GetStatusText(1); };
-    auto at = [&](int line, int column) { return wxString::Format(m_frame->m_fmtStatusBar, line, column); };
+    auto at = [&](int line, int column) { return wxString::Format(Text("fmt_statusbar"), line, column); };
     Type("ab");
     Key(WXK_RETURN);
     Type("cde");

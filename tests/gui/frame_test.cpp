@@ -10,21 +10,16 @@
 TEST_F(FrameTest, StartsUntitledEmptyWrappingWithoutStatusBar)
 {
     EXPECT_EQ(m_frame->GetTitle(), U("無題 - クオルヴェル"));
-    EXPECT_TRUE(m_frame->m_fileName.empty());
-    EXPECT_TRUE(m_frame->m_password.empty());
-    ASSERT_NE(m_frame->m_text, nullptr);
-    EXPECT_TRUE(m_frame->m_text->IsEmpty());
-    EXPECT_FALSE(m_frame->m_text->IsModified());
-    EXPECT_TRUE(m_frame->m_text->IsEditable());
-    EXPECT_TRUE(m_frame->m_text->IsMultiLine());
-    EXPECT_EQ(m_frame->m_text->GetWindowStyleFlag() & wxHSCROLL, 0);
+    ASSERT_NE(Ed(), nullptr);
+    EXPECT_TRUE(Ed()->IsEmpty());
+    EXPECT_FALSE(Ed()->IsModified());
+    EXPECT_TRUE(Ed()->IsEditable());
+    EXPECT_TRUE(Ed()->IsMultiLine());
+    EXPECT_EQ(Ed()->GetWindowStyleFlag() & wxHSCROLL, 0);
     EXPECT_EQ(m_frame->GetStatusBar(), nullptr);
-    EXPECT_FALSE(m_frame->m_showStatusBar);
-    EXPECT_EQ(m_frame->m_findDialog, nullptr);
-    ASSERT_NE(m_frame->m_findData, nullptr);
-    EXPECT_EQ(m_frame->m_findData->GetFlags(), wxFR_DOWN);
-    EXPECT_EQ(m_frame->m_fmtStatusBar, Text("fmt_statusbar"));
-    EXPECT_EQ(m_frame->m_fmtDateTime, Text("fmt_datetime"));
+    EXPECT_FALSE(StatusBarWished());
+    EXPECT_EQ(FindDialog(), nullptr);
+    EXPECT_EQ(Shown().flags, wxFR_DOWN);
     EXPECT_EQ(m_frame->GetIcons().GetIconCount(), 4u);
     EXPECT_TRUE(m_frame->GetIcons().GetIcon(256).IsOk());
 }
@@ -124,58 +119,32 @@ TEST_F(FrameTest, MenuBarIsTheResourcesWithLabelsAndAccelerators)
     }
 }
 
-TEST_F(FrameTest, TitleShowsOnlyTheFileNameOfTheDocument)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"/home/user/some dir/秘密のメモ.txts", "秘密のメモ.txts - クオルヴェル"},
-        {"relative/note.txts", "note.txts - クオルヴェル"},
-        {"/tmp/no-extension", "no-extension - クオルヴェル"},
-        {"", "無題 - クオルヴェル"},
-    };
-    for (const auto& [path, title] : cases)
-    {
-        m_frame->SetDocument(U(path), "pw");
-        EXPECT_EQ(m_frame->GetTitle(), U(title));
-        EXPECT_EQ(m_frame->m_fileName, U(path));
-        EXPECT_EQ(m_frame->m_password, "pw");
-    }
-}
-
-TEST_F(FrameTest, SetDocumentLeavesTextAndModifiedFlagAlone)
-{
-    m_frame->m_text->SetValue("kept");
-    m_frame->m_text->MarkDirty();
-    m_frame->SetDocument("/tmp/a.txts", "pw");
-    EXPECT_EQ(m_frame->m_text->GetValue(), "kept");
-    EXPECT_TRUE(m_frame->m_text->IsModified());
-}
-
 TEST_F(FrameTest, SwitchingWrapKeepsTextFontAndModifiedFlag)
 {
     const wxString text = U("一行目\nsecond line that is rather long\n\nfourth");
     for (bool modified : {true, false})
     {
-        m_frame->m_text->SetValue(text);
+        Ed()->SetValue(text);
         wxFont font(wxFontInfo(17).Family(wxFONTFAMILY_TELETYPE).Bold());
-        m_frame->m_text->SetFont(font);
+        Ed()->SetFont(font);
         if (modified)
-            m_frame->m_text->MarkDirty();
+            Ed()->MarkDirty();
         else
-            m_frame->m_text->DiscardEdits();
+            Ed()->DiscardEdits();
 
         for (bool wrap : {false, true})
         {
-            wxTextCtrl* before = m_frame->m_text;
+            wxTextCtrl* before = Ed();
             long style = before->GetWindowStyleFlag();
             m_frame->SetWrap(wrap);
-            EXPECT_NE(m_frame->m_text, before);
-            EXPECT_EQ((m_frame->m_text->GetWindowStyleFlag() & wxHSCROLL) == 0, wrap);
-            EXPECT_EQ(m_frame->m_text->GetWindowStyleFlag(), style ^ wxHSCROLL);
-            EXPECT_EQ(m_frame->m_text->GetValue(), text);
-            EXPECT_EQ(m_frame->m_text->GetFont().GetPointSize(), 17);
-            EXPECT_EQ(m_frame->m_text->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
-            EXPECT_EQ(m_frame->m_text->IsModified(), modified);
-            EXPECT_EQ(m_frame->m_text->GetParent(), m_frame);
+            EXPECT_NE(Ed(), before);
+            EXPECT_EQ((Ed()->GetWindowStyleFlag() & wxHSCROLL) == 0, wrap);
+            EXPECT_EQ(Ed()->GetWindowStyleFlag(), style ^ wxHSCROLL);
+            EXPECT_EQ(Ed()->GetValue(), text);
+            EXPECT_EQ(Ed()->GetFont().GetPointSize(), 17);
+            EXPECT_EQ(Ed()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+            EXPECT_EQ(Ed()->IsModified(), modified);
+            EXPECT_EQ(Ed()->GetParent(), m_frame);
             EXPECT_EQ(m_frame->GetChildren().size(), 1u);
         }
     }
@@ -183,22 +152,22 @@ TEST_F(FrameTest, SwitchingWrapKeepsTextFontAndModifiedFlag)
 
 TEST_F(FrameTest, RequestingTheCurrentWrapStateChangesNothing)
 {
-    m_frame->m_text->SetValue("abcdefgh");
-    m_frame->m_text->SetSelection(2, 5);
-    wxTextCtrl* before = m_frame->m_text;
+    Ed()->SetValue("abcdefgh");
+    Ed()->SetSelection(2, 5);
+    wxTextCtrl* before = Ed();
     m_frame->SetWrap(true);
-    EXPECT_EQ(m_frame->m_text, before);
+    EXPECT_EQ(Ed(), before);
     long from = 0, to = 0;
-    m_frame->m_text->GetSelection(&from, &to);
+    Ed()->GetSelection(&from, &to);
     EXPECT_EQ(from, 2);
     EXPECT_EQ(to, 5);
 
     m_frame->SetWrap(false);
-    before = m_frame->m_text;
-    m_frame->m_text->SetSelection(1, 3);
+    before = Ed();
+    Ed()->SetSelection(1, 3);
     m_frame->SetWrap(false);
-    EXPECT_EQ(m_frame->m_text, before);
-    m_frame->m_text->GetSelection(&from, &to);
+    EXPECT_EQ(Ed(), before);
+    Ed()->GetSelection(&from, &to);
     EXPECT_EQ(from, 1);
     EXPECT_EQ(to, 3);
 }
@@ -208,13 +177,13 @@ TEST_F(FrameTest, EditorFillsTheClientAreaAfterResizeAndWrapSwitch)
     for (const wxSize& size : {wxSize(640, 480), wxSize(300, 200), wxSize(900, 700)})
     {
         m_frame->SetSize(size);
-        EXPECT_TRUE(WaitFor([&] { return m_frame->m_text->GetSize() == m_frame->GetClientSize(); }))
-            << size.x << "x" << size.y << ": " << m_frame->m_text->GetSize().x << "x"
-            << m_frame->m_text->GetSize().y;
-        EXPECT_EQ(m_frame->m_text->GetPosition(), wxPoint(0, 0));
+        EXPECT_TRUE(WaitFor([&] { return Ed()->GetSize() == m_frame->GetClientSize(); }))
+            << size.x << "x" << size.y << ": " << Ed()->GetSize().x << "x"
+            << Ed()->GetSize().y;
+        EXPECT_EQ(Ed()->GetPosition(), wxPoint(0, 0));
     }
     m_frame->SetWrap(false);
-    EXPECT_TRUE(WaitFor([&] { return m_frame->m_text->GetSize() == m_frame->GetClientSize(); }));
+    EXPECT_TRUE(WaitFor([&] { return Ed()->GetSize() == m_frame->GetClientSize(); }));
 }
 
 TEST(Icons, BothIconsComeInEverySizeUnderBothNames)

@@ -8,6 +8,8 @@
 #include <string>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/fdrepdlg.h>
+#include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -83,6 +85,38 @@ inline wxString U(const std::string& s)
     return wxString::FromUTF8(s.c_str());
 }
 
+// Whether the user asked for the status bar: it shows only while wrapping is off, so this looks with wrapping
+// off, as a person would, and puts wrapping back.
+inline bool StatusBarWishedIn(wxFrame* frame)
+{
+    auto wraps = [&] {
+        Editor* editor = ShownEditor(frame);
+        return editor && !editor->HasFlag(wxHSCROLL);
+    };
+    auto toggleWrap = [&] {
+        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID("mi_wrap"));
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    };
+    bool wrapped = wraps();
+    if (wrapped)
+        toggleWrap();
+    bool shown = frame->GetStatusBar() != nullptr;
+    if (wrapped)
+        toggleWrap();
+    return shown;
+}
+
+// The find or replace dialog open over frame, if any (one that closed is not).
+inline wxFindReplaceDialog* FindDialogOf(wxWindow* frame)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxFindReplaceDialog*>(window);
+            dialog && dialog->GetParent() == frame && !wxTheApp->IsScheduledForDestruction(dialog))
+            return dialog;
+    return nullptr;
+}
+
 // A fresh, shown main window per test.
 class FrameTest : public testing::Test
 {
@@ -98,6 +132,43 @@ protected:
     {
         wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(item));
         event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    Editor* Ed() { return ShownEditor(m_frame); }
+    wxFindReplaceDialog* FindDialog() { return FindDialogOf(m_frame); }
+    bool StatusBarWished() { return StatusBarWishedIn(m_frame); }
+
+    // The find dialog is modeless: tests fill in what it would hold and send the events it would send.
+    void Options(const wxString& what, int flags, const wxString& with = wxString())
+    {
+        m_search = {what, with, flags};
+    }
+    void Send(wxEventType type) { Send(type, m_search); }
+    // What the find dialog shows when it opens: the search the window keeps.
+    struct Search
+    {
+        wxString what, with;
+        int flags;
+    };
+    Search Shown()
+    {
+        bool open = FindDialog() != nullptr;
+        if (!open)
+            Menu("mi_replace");
+        const wxFindReplaceData* data = FindDialog()->GetData();
+        Search shown{data->GetFindString(), data->GetReplaceString(), data->GetFlags()};
+        if (!open)
+            Send(wxEVT_FIND_CLOSE, shown);  // closed as it was opened
+        return shown;
+    }
+    void Send(wxEventType type, const Search& search)
+    {
+        wxFindDialogEvent event(type, wxID_ANY);
+        event.SetEventObject(FindDialog());
+        event.SetFindString(search.what);
+        event.SetReplaceString(search.with);
+        event.SetFlags(search.flags);
         m_frame->ProcessWindowEvent(event);
     }
 
@@ -124,12 +195,12 @@ protected:
         int tries = 0;
         EXPECT_TRUE(WaitFor(
             [&] {
-                if (HasKeyboard(m_frame) && wxWindow::FindFocus() == m_frame->m_text)
+                if (HasKeyboard(m_frame) && wxWindow::FindFocus() == Ed())
                     return true;
                 if (tries++ % 30 == 0)
                 {
                     m_frame->Raise();
-                    m_frame->m_text->SetFocus();
+                    Ed()->SetFocus();
                 }
                 return false;
             },
@@ -171,4 +242,5 @@ protected:
 
     MyFrame* m_frame = nullptr;
     std::unique_ptr<wxUIActionSimulator> m_simulator;
+    Search m_search{wxString(), wxString(), wxFR_DOWN};
 };

@@ -46,8 +46,8 @@ TEST(LocaleTest, WhatIsOursDoesNotDependOnTheLanguage)
     EXPECT_EQ(jump.GetLineNumber(), 1234);
 
     // The same bytes open with the same password, a password beyond ASCII included.
-    wxString text;
-    ASSERT_TRUE(ReadSealedFile(U(Vector("sealed_17.txts")), text, U("pässwörd")));
+    auto frame = std::make_unique<MyFrame>();
+    ASSERT_TRUE(frame->LoadDocument(U(Vector("sealed_17.txts")), "pässwörd"));
     Bytes plain = ReadBytes(Vector("plain_17.bin"));
-    EXPECT_EQ(text, wxString::FromUTF8(reinterpret_cast<const char*>(plain.data()), plain.size()));
+    EXPECT_EQ(ShownEditor(frame.get())->GetValue(), wxString::FromUTF8(reinterpret_cast<const char*>(plain.data()), plain.size()));
 }

@@ -33,11 +33,11 @@ TEST(PasswordDialogs, EntriesAreReadAsTyped)
     PasswordDialog1 save("x");
     save.text_password->SetValue(U(" Pässwörd 秘密 "));
     save.text_password2->SetValue("other");
-    EXPECT_EQ(save.GetPassword(), U(" Pässwörd 秘密 "));
-    EXPECT_EQ(save.GetPassword2(), "other");
+    EXPECT_TRUE(save.GetPassword() == Secret(" Pässwörd 秘密 "));
+    EXPECT_TRUE(save.GetPassword2() == Secret("other"));
     PasswordDialog2 open("x");
     open.text_password->SetValue("");
-    EXPECT_EQ(open.GetPassword(), "");
+    EXPECT_TRUE(open.GetPassword().empty());
 }
 
 TEST_F(FrameTest, PromptsSitCentredOverTheMainWindow)

@@ -9,24 +9,8 @@ const long kNotice = wxOK | wxICON_INFORMATION;
 class SearchTest : public FrameTest
 {
 protected:
-    Editor* Ed() { return m_frame->m_text; }
     void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
 
-    void Options(const wxString& what, int flags, const wxString& with = wxString())
-    {
-        m_frame->m_findData->SetFindString(what);
-        m_frame->m_findData->SetReplaceString(with);
-        m_frame->m_findData->SetFlags(flags);
-    }
-    void Send(wxEventType type)
-    {
-        wxFindDialogEvent event(type, wxID_ANY);
-        event.SetEventObject(m_frame->m_findDialog);
-        event.SetFindString(m_frame->m_findData->GetFindString());
-        event.SetReplaceString(m_frame->m_findData->GetReplaceString());
-        event.SetFlags(m_frame->m_findData->GetFlags());
-        m_frame->ProcessWindowEvent(event);
-    }
     std::pair<long, long> Selection()
     {
         long from = 0, to = 0;
@@ -104,8 +88,8 @@ TEST_F(SearchTest, FindNextSearchesOnlyWithAStringAndNoDialog)
     Load("text to search");
     // Nothing searched yet: F3 opens the find dialog.
     Menu("mi_find_next");
-    ASSERT_NE(m_frame->m_findDialog, nullptr);
-    wxFindReplaceDialog* first = m_frame->m_findDialog;
+    ASSERT_NE(FindDialog(), nullptr);
+    wxFindReplaceDialog* first = FindDialog();
     EXPECT_EQ(first->GetTitle(), Text("find"));
 
     // With a dialog open, F3, Find and Replace all focus it; none searches or opens another.
@@ -113,26 +97,26 @@ TEST_F(SearchTest, FindNextSearchesOnlyWithAStringAndNoDialog)
     for (const char* item : {"mi_find_next", "mi_find", "mi_replace"})
     {
         Menu(item);
-        EXPECT_EQ(m_frame->m_findDialog, first) << item;
+        EXPECT_EQ(FindDialog(), first) << item;
         EXPECT_EQ(Selection(), std::make_pair(0L, 0L)) << item;
     }
 
     // Closed, F3 repeats the last search.
     Send(wxEVT_FIND_CLOSE);
-    EXPECT_EQ(m_frame->m_findDialog, nullptr);
+    EXPECT_EQ(FindDialog(), nullptr);
     Menu("mi_find_next");
-    EXPECT_EQ(m_frame->m_findDialog, nullptr);
+    EXPECT_EQ(FindDialog(), nullptr);
     EXPECT_EQ(Selection(), std::make_pair(8L, 14L));
 
     // Replace opens the replace dialog once nothing else is open; New forgets the search.
     Menu("mi_replace");
-    ASSERT_NE(m_frame->m_findDialog, nullptr);
-    EXPECT_EQ(m_frame->m_findDialog->GetTitle(), Text("replace"));
-    EXPECT_TRUE(m_frame->m_findDialog->HasFlag(wxFR_REPLACEDIALOG));
+    ASSERT_NE(FindDialog(), nullptr);
+    EXPECT_EQ(FindDialog()->GetTitle(), Text("replace"));
+    EXPECT_TRUE(FindDialog()->HasFlag(wxFR_REPLACEDIALOG));
     Send(wxEVT_FIND_CLOSE);
     Menu("mi_new");
     Menu("mi_find_next");
-    EXPECT_NE(m_frame->m_findDialog, nullptr);
+    EXPECT_NE(FindDialog(), nullptr);
 }
 
 TEST_F(SearchTest, ReplaceComparesTheSelectionExactlyThenSearchesOn)

@@ -41,6 +41,9 @@ protected:
         return s.str();
     }
 
+    Editor* Ed() { return ShownEditor(m_frame); }
+    bool StatusBarWished() { return StatusBarWishedIn(m_frame); }
+
     MyFrame* Open()
     {
         m_frame = new MyFrame;
@@ -79,11 +82,11 @@ TEST_F(SettingsTest, WhatTheCloseLeavesTheNextStartRestores)
     m_frame->Move(123, 87);
     EXPECT_TRUE(WaitFor([&] { return OuterRect(m_frame).GetPosition() == wxPoint(123, 87); }, 3000));
     wxFont font(wxFontInfo(19).FaceName("Noto Sans CJK JP"));
-    m_frame->m_text->SetFont(font);
+    Ed()->SetFont(font);
     m_frame->SetWrap(false);
     m_frame->ShowStatusBar(true);
     wxRect closedAt = OuterRect(m_frame);
-    wxString fontDesc = m_frame->m_text->GetFont().GetNativeFontInfoDesc();
+    wxString fontDesc = Ed()->GetFont().GetNativeFontInfoDesc();
     ASSERT_TRUE(Close());
 
     // Exactly the eight keys, in the store named after the program.
@@ -100,11 +103,11 @@ TEST_F(SettingsTest, WhatTheCloseLeavesTheNextStartRestores)
         << OuterRect(m_frame).x << "," << OuterRect(m_frame).y << " " << OuterRect(m_frame).width << "x"
         << OuterRect(m_frame).height;
     EXPECT_FALSE(m_frame->IsMaximized());
-    EXPECT_EQ(m_frame->m_text->GetFont().GetNativeFontInfoDesc(), fontDesc);
-    EXPECT_TRUE(m_frame->m_text->HasFlag(wxHSCROLL));
-    EXPECT_TRUE(m_frame->m_showStatusBar);
+    EXPECT_EQ(Ed()->GetFont().GetNativeFontInfoDesc(), fontDesc);
+    EXPECT_TRUE(Ed()->HasFlag(wxHSCROLL));
+    EXPECT_TRUE(StatusBarWished());
     EXPECT_NE(m_frame->GetStatusBar(), nullptr);
-    EXPECT_FALSE(m_frame->m_text->IsModified());
+    EXPECT_FALSE(Ed()->IsModified());
 }
 
 TEST_F(SettingsTest, MaximisedStartsMaximisedAndKeepsTheEarlierPlacement)
@@ -141,16 +144,16 @@ TEST_F(SettingsTest, UnusableOrMissingValuesLeaveTheirDefaults)
         {"wrap on, bar wished", "Wrap=1\nStatusBar=1\n", true, true},
         {"wrap off, bar wished", "Wrap=0\nStatusBar=1\n", false, true},
     };
-    const wxString defaultFont = MyFrame().m_text->GetFont().GetNativeFontInfoDesc();
+    const wxString defaultFont = ShownEditor(std::make_unique<MyFrame>().get())->GetFont().GetNativeFontInfoDesc();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         WriteStore(c.store);
         Open();  // an unexpected message box fails the test
         EXPECT_FALSE(m_frame->IsMaximized());
-        EXPECT_EQ(m_frame->m_text->GetFont().GetNativeFontInfoDesc(), defaultFont);
-        EXPECT_EQ(!m_frame->m_text->HasFlag(wxHSCROLL), c.wraps);
-        EXPECT_EQ(m_frame->m_showStatusBar, c.wish);
+        EXPECT_EQ(Ed()->GetFont().GetNativeFontInfoDesc(), defaultFont);
+        EXPECT_EQ(!Ed()->HasFlag(wxHSCROLL), c.wraps);
+        EXPECT_EQ(StatusBarWished(), c.wish);
         EXPECT_EQ(m_frame->GetStatusBar() != nullptr, c.wish && !c.wraps);
         // No placement: a usable window, two thirds of the screen or at least 640 by 480.
         wxSize size = m_frame->GetSize();
@@ -169,8 +172,8 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadOrWrittenStartsWithDefaults)
     // A folder where the file should be.
     wxMkdir(Store());
     Open();
-    EXPECT_FALSE(m_frame->m_showStatusBar);
-    EXPECT_FALSE(m_frame->m_text->HasFlag(wxHSCROLL));
+    EXPECT_FALSE(StatusBarWished());
+    EXPECT_FALSE(Ed()->HasFlag(wxHSCROLL));
     EXPECT_TRUE(Close());
     EXPECT_TRUE(wxDirExists(Store()));
     wxFileName::Rmdir(Store(), wxPATH_RMDIR_RECURSIVE);
@@ -180,7 +183,7 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadOrWrittenStartsWithDefaults)
         WriteStore("Wrap=0\n");
         chmod(Store().utf8_str(), 0);
         Open();
-        EXPECT_FALSE(m_frame->m_text->HasFlag(wxHSCROLL));
+        EXPECT_FALSE(Ed()->HasFlag(wxHSCROLL));
         Close();
     }
 }
@@ -207,10 +210,10 @@ TEST_F(SettingsTest, AStoredPlacementOffEveryScreenIsLeftToTheWindowManager)
 TEST_F(SettingsTest, ACancelledCloseWritesNothing)
 {
     Open();
-    m_frame->m_text->SetValue("unsaved");
-    m_frame->m_text->MarkDirty();
+    Ed()->SetValue("unsaved");
+    Ed()->MarkDirty();
     m_frame->SetWrap(false);
     wxTEST_DIALOG(EXPECT_FALSE(Close()), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
     EXPECT_FALSE(wxFileExists(Store()));
-    m_frame->m_text->DiscardEdits();
+    Ed()->DiscardEdits();
 }

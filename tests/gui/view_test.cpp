@@ -12,7 +12,6 @@ namespace
 class ViewTest : public FrameTest
 {
 protected:
-    Editor* Ed() { return m_frame->m_text; }
     void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
     bool Wraps() { return !Ed()->HasFlag(wxHSCROLL); }
     wxString ReadOut()
@@ -20,7 +19,7 @@ protected:
         wxStatusBar* bar = m_frame->GetStatusBar();
         return bar ? bar->GetStatusText(1) : wxString("<no bar>");
     }
-    wxString At(int line, int column) { return wxString::Format(m_frame->m_fmtStatusBar, line, column); }
+    wxString At(int line, int column) { return wxString::Format(Text("fmt_statusbar"), line, column); }
 };
 
 // The font dialog, answered with font (an invalid font: cancelled).
@@ -61,19 +60,16 @@ TEST_F(ViewTest, StatusBarFollowsTheWishAndWrapping)
     };
     for (const Row& row : rows)
     {
+        // The item is disabled while wrapping: a person switches wrapping off first.
+        if (Wraps())
+            Menu("mi_wrap");
+        if ((m_frame->GetStatusBar() != nullptr) != row.wish)
+            Menu("mi_statusbar");
         if (Wraps() != row.wrap)
             Menu("mi_wrap");
-        if (m_frame->m_showStatusBar != row.wish)
-        {
-            // The item is disabled while wrapping; a person would switch wrapping off first.
-            if (row.wrap)
-                m_frame->ShowStatusBar(row.wish);
-            else
-                Menu("mi_statusbar");
-        }
         SCOPED_TRACE(testing::Message() << "wish " << row.wish << ", wrap " << row.wrap);
         EXPECT_EQ(Wraps(), row.wrap);
-        EXPECT_EQ(m_frame->m_showStatusBar, row.wish);
+        EXPECT_EQ(StatusBarWished(), row.wish);
         wxStatusBar* bar = m_frame->GetStatusBar();
         ASSERT_EQ(bar != nullptr, row.bar);
         if (bar)

@@ -1,10 +1,12 @@
 #include "sealed_support.h"
 #include "sealed/sealed.h"
+#include "sealed/sealed_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -150,4 +152,24 @@ int FailRename(int, const char*, const char*)
 {
     errno = EXDEV;
     return -1;
+}
+
+bool WriteSealedFile(const std::string& path, const std::string& text, const std::string& password)
+{
+    return WriteSealedText(path, OnePiece(text.data(), text.size()), Secret(password.data(), password.size()));
+}
+
+bool ReadSealedFile(const std::string& path, std::string& text, const std::string& password)
+{
+    Fd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    std::string read;
+    auto take = [&](const char* piece, size_t size) {
+        read.append(piece, size);
+        return true;
+    };
+    if (file.fd < 0 ||
+        ReadSealedText(file.fd, Secret(password.data(), password.size()), take) != UnsealResult::kDone)
+        return false;
+    text = read;
+    return true;
 }

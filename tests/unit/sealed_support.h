@@ -32,6 +32,11 @@ bool OpensslEnc(bool decrypt, const std::string& password, const std::string& in
 int SealBytes(const Bytes& plain, const std::string& password, Bytes& out);
 int UnsealBytes(const Bytes& sealed, const std::string& password, Bytes& out);
 
+// Whole texts through the file reader and writer the program uses: true when the file was written, or read
+// and unsealed into text.
+bool WriteSealedFile(const std::string& path, const std::string& text, const std::string& password);
+bool ReadSealedFile(const std::string& path, std::string& text, const std::string& password);
+
 // The names in a folder, without "." and "..", sorted.
 std::vector<std::string> Entries(const std::string& path);
 

@@ -1,0 +1,83 @@
+#pragma once
+// What a document is on disk: the file it was read from or last written to, the password it is sealed under,
+// and the state that file was in then. Opening and saving come back with what happened, named, for the window
+// to put into words; every rule about which files may be read or replaced lives here.
+
+#include "core/secret.h"
+#include "sealed/sealed_file.h"
+
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+struct DocumentResult
+{
+    enum Cause
+    {
+        kDone,
+        kNotRegularFile,  // missing, a folder, a pipe, a device: nothing a document can be read from
+        kTooLarge,        // larger than the largest text the program opens
+        kNotSealed,       // no "Salted__" header, or a length the cipher cannot have
+        kWrongPassword,   // or a damaged file: the two look the same
+        kNotText,         // not UTF-8, or a NUL character
+        kReadFailed,
+        kChangedOnDisk,   // the file is no longer the one read or last written
+        kWriteFailed,     // write says where and why
+        kStopped          // whoever took the text stopped the reading
+    };
+    Cause cause = kDone;
+    WriteFailure write;
+    int error = 0;  // the system's error, where one was reported
+
+    DocumentResult() = default;
+    DocumentResult(Cause c, int e = 0) : cause(c), error(e) {}
+    bool Done() const { return cause == kDone; }
+};
+
+// A file chosen to be opened, examined once and kept open: what is read later is the file that was examined,
+// whatever takes its name meanwhile.
+class DocumentFile
+{
+public:
+    // Opens the file at path (UTF-8 bytes) without waiting on it (a pipe, a device) and checks that it can be a
+    // document: a regular file no larger than kLargestSealedFile.
+    DocumentResult Examine(const std::string& path);
+    const std::string& Path() const { return m_path; }
+
+private:
+    friend class DiskDocument;
+    std::string m_path;
+    Fd m_fd;
+    struct stat m_stat = {};
+};
+
+class DiskDocument
+{
+public:
+    bool Named() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    const Secret& Password() const { return m_password; }
+
+    // Reads the examined file under password, handing its text to take a piece at a time. Done: the document is
+    // now that file, under that password. Otherwise the document stays as it was, and what take was given is to
+    // be thrown away.
+    DocumentResult Open(DocumentFile& file, const Secret& password, const TextSink& take);
+
+    // Whether the document may be written to path without asking: kChangedOnDisk when the file there is no
+    // longer the one read or last written. followLinks then says whether a link found there may be followed:
+    // a link that appeared since is replaced, never followed.
+    DocumentResult MayReplace(const std::string& path, bool& followLinks) const;
+
+    // Seals text into the file at path under password, replacing it whole or not at all. Done: the document is
+    // now that file, under that password; otherwise nothing changes here, and the old file keeps its content.
+    DocumentResult Save(const std::string& path, const Secret& password, const TextPieces& text,
+                        bool followLinks = true);
+
+    // Untitled again, with no password.
+    void Clear();
+
+private:
+    std::string m_path;
+    Secret m_password;
+    std::optional<FileIdentity> m_onDisk;
+};

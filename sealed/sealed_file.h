@@ -1,0 +1,25 @@
+#pragma once
+// Sealed files on disk: read from an open file, written whole or not at all.
+
+#include "core/secret.h"
+#include "sealed/replace_file.h"
+#include "sealed/sealed.h"
+
+#include <functional>
+#include <string>
+
+// Reads and unseals the file open at fd from where it stands, handing the text to take as UnsealText does.
+UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take);
+
+// Hands out a text piece by piece (UTF-8): each call sets the next piece and returns true, or returns false at
+// the end. A piece stays valid until the next call.
+using TextPieces = std::function<bool(const char*& data, size_t& size)>;
+
+// True when the file at path (UTF-8 bytes) now holds the text sealed under password. The old file is replaced
+// only once every new byte is on disk; on failure it keeps its old content and failure (if given) says where it
+// failed. followLinks and written: as ReplaceFile.
+bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks = true,
+                     FileIdentity* written = nullptr, WriteFailure* failure = nullptr);
+
+// A text in one piece, handed out once.
+TextPieces OnePiece(const char* data, size_t size);

@@ -1,0 +1,271 @@
+// The document on disk: what opening and saving come to, and the rules that keep a user's files safe. No
+// display, no window: the window only puts these results into words.
+#include "document/disk_document.h"
+#include "sealed_support.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using Cause = DocumentResult::Cause;
+
+std::string CliSealed(const TempDir& dir, const std::string& name, const Bytes& plain, const std::string& password)
+{
+    WriteBytes(dir.Path(name + ".in"), plain);
+    EXPECT_TRUE(OpensslEnc(false, password, dir.Path(name + ".in"), dir.Path(name)));
+    return dir.Path(name);
+}
+
+std::string CliText(const TempDir& dir, const std::string& path, const std::string& password)
+{
+    if (!OpensslEnc(true, password, path, dir.Path("cli.out")))
+        return "<refused>";
+    Bytes b = ReadBytes(dir.Path("cli.out"));
+    return std::string(b.begin(), b.end());
+}
+
+// Examines and opens path as the window does; the text read (only what a successful open gave).
+DocumentResult Open(DiskDocument& document, const std::string& path, const std::string& password,
+                    std::string* text = nullptr)
+{
+    DocumentFile file;
+    DocumentResult examined = file.Examine(path);
+    if (!examined.Done())
+        return examined;
+    std::string read;
+    DocumentResult opened = document.Open(file, Secret(password.data(), password.size()), [&](const char* p, size_t n) {
+        read.append(p, n);
+        return true;
+    });
+    if (opened.Done() && text)
+        *text = read;
+    return opened;
+}
+
+DocumentResult Save(DiskDocument& document, const std::string& path, const std::string& text,
+                    const std::string& password, bool followLinks = true)
+{
+    return document.Save(path, Secret(password.data(), password.size()), OnePiece(text.data(), text.size()),
+                         followLinks);
+}
+}
+
+TEST(DiskDocument, OpeningNamesWhyAFileCannotBeADocument)
+{
+    TempDir dir;
+    struct Case
+    {
+        std::string name, path, password;
+        Cause cause;
+    };
+    std::vector<Case> cases;
+    auto sealedPlain = [&](const std::string& name, const Bytes& plain) {
+        cases.push_back({name, CliSealed(dir, name, plain, "pw"), "pw", DocumentResult::kNotText});
+    };
+    sealedPlain("overlong", {'a', 0xc0, 0xaf, 'b'});
+    sealedPlain("lone surrogate", {'a', 0xed, 0xa0, 0x80, 'b'});
+    sealedPlain("surrogate pair as two sequences", {0xed, 0xa0, 0xbd, 0xed, 0xb8, 0x80});
+    sealedPlain("beyond U+10FFFF", {0xf4, 0x90, 0x80, 0x80});
+    sealedPlain("five-byte form", {0xf8, 0x88, 0x80, 0x80, 0x80});
+    sealedPlain("overlong three-byte", {0xe0, 0x80, 0xaf});
+    sealedPlain("cut sequence", {'a', 0xe3, 0x81});
+    sealedPlain("stray continuation", {0x80, 'a'});
+    sealedPlain("embedded NUL", {'a', 0x00, 'b'});
+    sealedPlain("only NUL", {0x00});
+    sealedPlain("Shift_JIS", {0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea});
+
+    WriteBytes(dir.Path("plain.txt"), FromString("just some plain text, never sealed, long enough"));
+    cases.push_back({"not sealed", dir.Path("plain.txt"), "pw", DocumentResult::kNotSealed});
+    Bytes good = ReadBytes(CliSealed(dir, "good", FromString("forty-eight bytes of text to fill three blocks!!"), "pw"));
+    WriteBytes(dir.Path("cut.txts"), Bytes(good.begin(), good.end() - 16));
+    cases.push_back({"truncated at a block edge", dir.Path("cut.txts"), "pw", DocumentResult::kWrongPassword});
+    WriteBytes(dir.Path("mid.txts"), Bytes(good.begin(), good.end() - 3));
+    cases.push_back({"truncated mid-block", dir.Path("mid.txts"), "pw", DocumentResult::kNotSealed});
+    WriteBytes(dir.Path("header.txts"), Bytes(good.begin(), good.begin() + 16));
+    cases.push_back({"header alone", dir.Path("header.txts"), "pw", DocumentResult::kNotSealed});
+    cases.push_back({"wrong password", dir.Path("good"), "PW", DocumentResult::kWrongPassword});
+    WriteBytes(dir.Path("empty.txts"), {});
+    cases.push_back({"empty file", dir.Path("empty.txts"), "pw", DocumentResult::kNotSealed});
+
+    mkdir(dir.Path("folder.txts").c_str(), 0755);
+    cases.push_back({"folder", dir.Path("folder.txts"), "pw", DocumentResult::kNotRegularFile});
+    // Nobody writes to the pipe: a blocking open or read would never return.
+    mkfifo(dir.Path("pipe.txts").c_str(), 0600);
+    cases.push_back({"pipe", dir.Path("pipe.txts"), "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"device", "/dev/zero", "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"missing", dir.Path("missing.txts"), "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"missing folder", dir.Path("nowhere/x.txts"), "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"file as folder", dir.Path("good/x.txts"), "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"empty path", "", "pw", DocumentResult::kNotRegularFile});
+    // Sparse files: nothing on disk, and nothing of them is read.
+    for (long long size : {kLargestSealedFile + 16, (1LL << 31) + 16})
+    {
+        std::string name = dir.Path("large" + std::to_string(size));
+        WriteBytes(name, FromString("S"));
+        EXPECT_EQ(truncate(name.c_str(), size), 0);
+        cases.push_back({"too large " + std::to_string(size), name, "pw", DocumentResult::kTooLarge});
+    }
+
+    for (const Case& c : cases)
+    {
+        DiskDocument document;
+        ASSERT_TRUE(Save(document, dir.Path("current.txts"), "current", "mine").Done());
+        EXPECT_EQ(Open(document, c.path, c.password).cause, c.cause) << c.name;
+        // The document stays what it was.
+        EXPECT_EQ(document.Path(), dir.Path("current.txts")) << c.name;
+        EXPECT_TRUE(document.Password() == Secret("mine")) << c.name;
+    }
+}
+
+TEST(DiskDocument, OpeningAdoptsPathPasswordAndTheFileAsItWas)
+{
+    TempDir dir;
+    std::string path = CliSealed(dir, "doc.txts", FromString("日本語のテキスト\n"), "pässwörd");
+    DiskDocument document;
+    std::string text;
+    ASSERT_TRUE(Open(document, path, "pässwörd", &text).Done());
+    EXPECT_EQ(text, "日本語のテキスト\n");
+    EXPECT_EQ(document.Path(), path);
+    EXPECT_TRUE(document.Password() == Secret("pässwörd"));
+    bool followLinks = false;
+    EXPECT_TRUE(document.MayReplace(path, followLinks).Done());
+    EXPECT_TRUE(followLinks);
+
+    document.Clear();
+    EXPECT_FALSE(document.Named());
+    EXPECT_TRUE(document.Password().empty());
+}
+
+// The file examined before the prompt is the file read after it, whatever was put at its name meanwhile.
+TEST(DiskDocument, TheFileExaminedIsTheFileRead)
+{
+    TempDir dir;
+    std::string path = CliSealed(dir, "doc.txts", FromString("examined"), "pw");
+    DocumentFile file;
+    ASSERT_TRUE(file.Examine(path).Done());
+    ASSERT_EQ(rename(path.c_str(), dir.Path("moved.txts").c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    DiskDocument document;
+    std::string read;
+    ASSERT_TRUE(document.Open(file, "pw", [&](const char* p, size_t n) {
+        read.append(p, n);
+        return true;
+    }).Done());
+    EXPECT_EQ(read, "examined");
+}
+
+TEST(DiskDocument, AFileChangedReplacedOrSwappedForALinkIsNotOverwrittenUnasked)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts"), secret = dir.Path("private.key");
+    WriteBytes(secret, FromString("the user's own private file"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool followLinks;  // whether a link then found at the path may be followed
+    } cases[] = {
+        {"written by another", [&] { ASSERT_TRUE(WriteSealedFile(path, "theirs", "other")); }, true},
+        {"replaced by another file",
+         [&] {
+             WriteBytes(dir.Path("new"), FromString("another file"));
+             ASSERT_EQ(rename(dir.Path("new").c_str(), path.c_str()), 0);
+         },
+         true},
+        {"swapped for a link",
+         [&] {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             ASSERT_EQ(symlink(secret.c_str(), path.c_str()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(path.c_str());
+        DiskDocument document;
+        ASSERT_TRUE(Save(document, path, "mine", "pw").Done());
+        c.meanwhile();
+        bool followLinks = !c.followLinks;
+        EXPECT_EQ(document.MayReplace(path, followLinks).cause, DocumentResult::kChangedOnDisk);
+        EXPECT_EQ(followLinks, c.followLinks);
+        // Told to go ahead, the save replaces what is at the path and never writes through a new link.
+        ASSERT_TRUE(Save(document, path, "mine again", "pw", followLinks).Done());
+        EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
+        EXPECT_EQ(CliText(dir, path, "pw"), "mine again");
+        EXPECT_TRUE(document.MayReplace(path, followLinks).Done());
+    }
+}
+
+TEST(DiskDocument, EachFailingWriteStepKeepsTheOldFileAndSaysWhere)
+{
+    using Ops = sealed_testing::FileOps;
+    struct Case
+    {
+        const char* name;
+        Ops ops;
+        WriteFailure::Step step;
+        int error;
+    } cases[] = {
+        {"no room for an unnamed file", Ops{FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr},
+         WriteFailure::kCreate, ENOSPC},
+        {"no named file where there are no unnamed ones", Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr},
+         WriteFailure::kCreate, EACCES},
+        {"disk full at once", Ops{nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
+        {"disk full halfway", Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
+        {"flush fails", Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr}, WriteFailure::kSync, EIO},
+        {"naming fails", Ops{nullptr, nullptr, FailLink, nullptr, nullptr, nullptr}, WriteFailure::kName, EIO},
+        {"renaming fails", Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename}, WriteFailure::kRename, EXDEV},
+        {"renaming a named file fails", Ops{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, FailRename},
+         WriteFailure::kRename, EXDEV},
+        {"named file, disk full", Ops{NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr},
+         WriteFailure::kWrite, ENOSPC},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.Path("doc.txts");
+        DiskDocument document;
+        ASSERT_TRUE(Save(document, path, "old text", "pw").Done());
+        Bytes before = ReadBytes(path);
+        DocumentResult result;
+        {
+            FileOpsGuard failing(c.ops);
+            result = Save(document, dir.Path("other.txts"), std::string(5000, 'n'), "new");
+        }
+        EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
+        EXPECT_EQ(result.write.step, c.step);
+        EXPECT_EQ(result.error, c.error);
+        {
+            FileOpsGuard failing(c.ops);
+            EXPECT_FALSE(Save(document, path, std::string(5000, 'n'), "pw").Done());
+        }
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
+        // The document is still the old file, under the old password.
+        EXPECT_EQ(document.Path(), path);
+        EXPECT_TRUE(document.Password() == Secret("pw"));
+        EXPECT_EQ(CliText(dir, path, "pw"), "old text");
+    }
+}
+
+TEST(DiskDocument, WhatCannotTakeTheFilesPlaceIsAFailureNotALoss)
+{
+    TempDir dir;
+    mkdir(dir.Path("folder.txts").c_str(), 0755);
+    DiskDocument document;
+    DocumentResult result = Save(document, dir.Path("folder.txts"), "text", "pw");
+    EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
+    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
+    EXPECT_EQ(result.error, EISDIR);
+    result = Save(document, dir.Path("nowhere/doc.txts"), "text", "pw");
+    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_FALSE(document.Named());
+}
