@@ -1,5 +1,7 @@
 // Seal and Unseal against raw EVP encryption and decryption of the same buffers, in one run, with the ratios
-// of their throughputs printed at the end.
+// of their throughputs printed at the end; and what a wrong password costs an open, in all three key forms,
+// against one unseal of the same file.
+#include "document/disk_document.h"
 #include "sealed/sealed.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -95,6 +98,30 @@ void BM_RawDecrypt(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
+
+// Opening a sealed file on disk with a wrong password: the document tries every key form.
+void BM_OpenWithAWrongPassword(benchmark::State& state)
+{
+    std::string text(static_cast<size_t>(state.range(0)), 'x');
+    char dir[] = "/tmp/quorvelle-bench-XXXXXX";
+    if (!mkdtemp(dir))
+        return state.SkipWithError("no folder");
+    std::string path = std::string(dir) + "/doc.txts";
+    DiskDocument document;
+    if (!document.Save(path, "right", OnePiece(text.data(), text.size())).Done())
+        return state.SkipWithError("could not save");
+    for (auto _ : state)
+    {
+        DocumentFile file;
+        if (!file.Examine(path).Done() ||
+            document.Open(file, "wrong", [](const char*, size_t) { return true; }).cause !=
+                DocumentResult::kWrongPassword)
+            state.SkipWithError("the wrong password was not refused");
+    }
+    unlink(path.c_str());
+    rmdir(dir);
+}
+BENCHMARK(BM_OpenWithAWrongPassword)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 #define SIZES Arg(1 << 20)->Arg(16 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 BENCHMARK(BM_Seal)->SIZES;

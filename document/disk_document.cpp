@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 DocumentResult DocumentFile::Examine(const std::string& path)
 {
@@ -18,18 +19,27 @@ DocumentResult DocumentFile::Examine(const std::string& path)
         return {DocumentResult::kNotRegularFile, S_ISDIR(m_stat.st_mode) ? EISDIR : 0};
     if (m_stat.st_size > kLargestSealedFile)
         return {DocumentResult::kTooLarge, EFBIG};
+    // Read here, so that a file no password can open is turned away before one is asked for.
+    if (!IsSealedLength(m_stat.st_size))
+        return DocumentResult::kNotSealed;
+    m_tailLength = m_stat.st_size >= kHeaderLength + 2 * kBlockLength ? 2 * kBlockLength : kBlockLength;
+    if (pread(m_fd.fd, m_header, sizeof m_header, 0) != static_cast<ssize_t>(sizeof m_header) ||
+        pread(m_fd.fd, m_tail, m_tailLength, m_stat.st_size - static_cast<off_t>(m_tailLength)) !=
+            static_cast<ssize_t>(m_tailLength))
+        return {DocumentResult::kReadFailed, errno};
+    if (!HasMagic(m_header))
+        return DocumentResult::kNotSealed;
     return {};
 }
 
-DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take)
+namespace
 {
-    if (file.m_fd.fd < 0 || lseek(file.m_fd.fd, 0, SEEK_SET) != 0)
-        return {DocumentResult::kReadFailed, errno};
-    errno = 0;
-    switch (ReadSealedText(file.m_fd.fd, password, take))
+DocumentResult FromUnseal(UnsealResult result, int error)
+{
+    switch (result)
     {
     case UnsealResult::kDone:
-        break;
+        return {};
     case UnsealResult::kNotSealed:
         return DocumentResult::kNotSealed;
     case UnsealResult::kWrongPassword:
@@ -37,15 +47,68 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
     case UnsealResult::kNotText:
         return DocumentResult::kNotText;
     case UnsealResult::kReadFailed:
-        return {DocumentResult::kReadFailed, errno};
+        return {DocumentResult::kReadFailed, error};
     case UnsealResult::kStopped:
-        return DocumentResult::kStopped;
+        break;
     }
+    return DocumentResult::kStopped;
+}
+
+// The whole file from its start, in one form.
+DocumentResult Read(int fd, const Secret& password, KeyForm form, const TextSink& take)
+{
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return {DocumentResult::kReadFailed, errno};
+    errno = 0;
+    UnsealResult result = ReadSealedText(fd, password, take, form);
+    return FromUnseal(result, errno);
+}
+}
+
+DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take)
+{
+    if (file.m_fd.fd < 0 || file.m_tailLength == 0)
+        return DocumentResult::kReadFailed;
+    // The padding of the last block tells almost every wrong password at the cost of one block per form; a wrong
+    // form's padding holds by chance once in 256, and then its text will not.
+    std::vector<KeyForm> forms;
+    for (KeyForm form : kKeyForms)
+        if (LastBlockFits(file.m_header, file.m_tail, file.m_tailLength, password.data(), password.size(), form))
+            forms.push_back(form);
+    if (forms.empty())
+        return DocumentResult::kWrongPassword;
+    // With more than one in the running, the text of each is checked before any is handed on.
+    KeyForm chosen = forms.front();
+    DocumentResult result;
+    if (forms.size() > 1)
+    {
+        result = DocumentResult::kWrongPassword;
+        auto check = [](const char*, size_t) { return true; };
+        for (KeyForm form : forms)
+        {
+            DocumentResult tried = Read(file.m_fd.fd, password, form, check);
+            if (tried.Done() || tried.cause == DocumentResult::kReadFailed)
+            {
+                chosen = form;
+                result = tried;
+                break;
+            }
+            // Text in another encoding says more than a wrong key does.
+            if (tried.cause == DocumentResult::kNotText)
+                result = tried;
+        }
+        if (!result.Done())
+            return result;
+    }
+    result = Read(file.m_fd.fd, password, chosen, take);
+    if (!result.Done())
+        return result;
     FileIdentity read;
     Identify(file.m_path, file.m_stat, read);
     m_onDisk = read;
     m_path = file.m_path;
     m_password = password;
+    m_form = chosen;
     return {};
 }
 
@@ -64,7 +127,7 @@ DocumentResult DiskDocument::Save(const std::string& path, const Secret& passwor
 {
     FileIdentity written;
     DocumentResult result;
-    if (!WriteSealedText(path, text, password, followLinks, &written, &result.write))
+    if (!WriteSealedText(path, text, password, followLinks, &written, &result.write, m_form))
     {
         result.cause = DocumentResult::kWriteFailed;
         result.error = result.write.error;
@@ -81,5 +144,6 @@ void DiskDocument::Clear()
 {
     m_path.clear();
     m_password.clear();
+    m_form = KeyForm::kMd5;
     m_onDisk.reset();
 }

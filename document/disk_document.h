@@ -40,7 +40,8 @@ class DocumentFile
 {
 public:
     // Opens the file at path (UTF-8 bytes) without waiting on it (a pipe, a device) and checks that it can be a
-    // document: a regular file no larger than kLargestSealedFile.
+    // document: a regular file no larger than kLargestSealedFile, that begins with the magic and has a length
+    // the cipher can give. None of this needs the password.
     DocumentResult Examine(const std::string& path);
     const std::string& Path() const { return m_path; }
 
@@ -49,6 +50,9 @@ private:
     std::string m_path;
     Fd m_fd;
     struct stat m_stat = {};
+    unsigned char m_header[kHeaderLength] = {};
+    unsigned char m_tail[2 * kBlockLength] = {};  // the last two blocks, or the only one
+    size_t m_tailLength = 0;
 };
 
 class DiskDocument
@@ -57,10 +61,12 @@ public:
     bool Named() const { return !m_path.empty(); }
     const std::string& Path() const { return m_path; }
     const Secret& Password() const { return m_password; }
+    // The form the file was sealed in, which every save of the document keeps: the program's own for a new one.
+    KeyForm Form() const { return m_form; }
 
-    // Reads the examined file under password, handing its text to take a piece at a time. Done: the document is
-    // now that file, under that password. Otherwise the document stays as it was, and what take was given is to
-    // be thrown away.
+    // Reads the examined file under password, in the first form whose padding and text both hold, handing its
+    // text to take a piece at a time. Done: the document is now that file, under that password and form.
+    // Otherwise the document stays as it was, and what take was given is to be thrown away.
     DocumentResult Open(DocumentFile& file, const Secret& password, const TextSink& take);
 
     // Whether the document may be written to path without asking: kChangedOnDisk when the file there is no
@@ -68,16 +74,18 @@ public:
     // a link that appeared since is replaced, never followed.
     DocumentResult MayReplace(const std::string& path, bool& followLinks) const;
 
-    // Seals text into the file at path under password, replacing it whole or not at all. Done: the document is
-    // now that file, under that password; otherwise nothing changes here, and the old file keeps its content.
+    // Seals text into the file at path under password, in the document's form, replacing it whole or not at all.
+    // Done: the document is now that file, under that password; otherwise nothing changes here, and the old file
+    // keeps its content.
     DocumentResult Save(const std::string& path, const Secret& password, const TextPieces& text,
                         bool followLinks = true);
 
-    // Untitled again, with no password.
+    // Untitled again, with no password, in the program's own form.
     void Clear();
 
 private:
     std::string m_path;
     Secret m_password;
+    KeyForm m_form = KeyForm::kMd5;
     std::optional<FileIdentity> m_onDisk;
 };

@@ -7,6 +7,7 @@
 #include "frame/busy_cursor.h"
 #include "frame/frame.h"
 
+#include <cerrno>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -31,14 +32,35 @@ std::string Bytes(const wxString& path)
     return std::string(path.utf8_str());
 }
 
-// What the user is told when a file cannot be opened.
+// What the user is told when a file cannot be opened: why, where the cause is known.
 void ShowOpenFailure(const DocumentResult& result, const wxString& path)
 {
-    if (result.cause == DocumentResult::kTooLarge)
-        wxMessageBox(wxString::Format(CatalogueText("fmt_too_large"), path, static_cast<int>(kLargestText >> 20)),
-                     CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
-    else
-        ShowError("open_error", "open");
+    wxString message;
+    switch (result.cause)
+    {
+    case DocumentResult::kNotRegularFile:
+        // A file that is not there (any more) or cannot be read has no message of its own.
+        if (result.error == 0 || result.error == EISDIR)
+            message = wxString::Format(CatalogueText("fmt_not_a_file"), path);
+        break;
+    case DocumentResult::kTooLarge:
+        message = wxString::Format(CatalogueText("fmt_too_large"), path, static_cast<int>(kLargestText >> 20));
+        break;
+    case DocumentResult::kNotSealed:
+        message = wxString::Format(CatalogueText("fmt_not_sealed"), path);
+        break;
+    case DocumentResult::kWrongPassword:
+        message = wxString::Format(CatalogueText("fmt_wrong_password"), path);
+        break;
+    case DocumentResult::kNotText:
+        message = wxString::Format(CatalogueText("fmt_not_text"), path);
+        break;
+    default:
+        break;
+    }
+    if (message.empty())
+        message = CatalogueText("open_error");
+    wxMessageBox(message, CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
 }
 }
 
@@ -161,10 +183,16 @@ bool MyFrame::AskNewPassword(const wxString& path, Secret& password)
         if (prompt.ShowModal() != wxID_OK)
             return false;
         password = prompt.GetPassword();
-        if (password == prompt.GetPassword2())
+        if (password != prompt.GetPassword2())
+        {
+            password.clear();
+            ShowError("confirm_error", "save_as");
+            continue;
+        }
+        // Sealed under no password, the file opens for anyone: only on a clear yes.
+        if (!password.empty() || wxMessageBox(CatalogueText("ask_empty_password"), CatalogueText("save_as"),
+                                              wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES)
             return true;
-        password.clear();
-        ShowError("confirm_error", "save_as");
     }
 }
 
@@ -196,15 +224,21 @@ bool MyFrame::OpenDocument(const wxString& path)
         return true;
     }
 
-    PasswordDialog2 prompt(path);
-    CentreOver(&prompt, this);
-    KeepOnScreen(&prompt);
-    if (prompt.ShowModal() != wxID_OK)
-        return false;
-    DocumentResult loaded = Load(file, prompt.GetPassword());
-    if (!loaded.Done())
+    // A wrong password brings the prompt back for the same file; Cancel then ends the open.
+    for (bool again = false;; again = true)
+    {
+        PasswordDialog2 prompt(path);
+        CentreOver(&prompt, this);
+        KeepOnScreen(&prompt);
+        if (prompt.ShowModal() != wxID_OK)
+            return again;
+        DocumentResult loaded = Load(file, prompt.GetPassword());
+        if (loaded.Done())
+            return true;
         ShowOpenFailure(loaded, path);
-    return true;
+        if (loaded.cause != DocumentResult::kWrongPassword)
+            return true;
+    }
 }
 
 bool MyFrame::LoadDocument(const wxString& path, const Secret& password)

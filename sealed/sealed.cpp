@@ -26,13 +26,25 @@ struct Derived
     unsigned char iv[EVP_MAX_IV_LENGTH];
     ~Derived() { OPENSSL_cleanse(this, sizeof *this); }
 
-    bool From(const unsigned char* salt, const unsigned char* password, int passwordLength)
+    bool From(const unsigned char* salt, const unsigned char* password, int passwordLength, KeyForm form)
     {
         // A null password would make the derivation return without deriving anything.
         static const unsigned char none = 0;
         if (!password)
             password = &none;
-        return EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), salt, password, passwordLength, 1, key, iv) == 32;
+        if (form == KeyForm::kPbkdf2)
+        {
+            // Key and IV in one stream of derived bytes, as openssl enc -pbkdf2 takes them.
+            unsigned char both[32 + 16];
+            bool made = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password), passwordLength, salt, kSaltLength,
+                                          kPbkdf2Iterations, EVP_sha256(), sizeof both, both) == 1;
+            memcpy(key, both, 32);
+            memcpy(iv, both + 32, 16);
+            OPENSSL_cleanse(both, sizeof both);
+            return made;
+        }
+        const EVP_MD* digest = form == KeyForm::kSha256 ? EVP_sha256() : EVP_md5();
+        return EVP_BytesToKey(EVP_aes_256_cbc(), digest, salt, password, passwordLength, 1, key, iv) == 32;
     }
 };
 
@@ -102,10 +114,10 @@ CipherStream::~CipherStream()
 }
 
 bool CipherStream::Start(const unsigned char* header, const unsigned char* password, int passwordLength,
-                         int encrypt)
+                         KeyForm form, int encrypt)
 {
     Derived derived;
-    return m_context->cipher && derived.From(header + kMagicLength, password, passwordLength) &&
+    return m_context->cipher && derived.From(header + kMagicLength, password, passwordLength, form) &&
            EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, encrypt) == 1;
 }
 
@@ -123,18 +135,49 @@ int CipherStream::Final(unsigned char* out)
     return EVP_CipherFinal_ex(m_context->cipher, out, &written) == 1 ? written : -1;
 }
 
-bool SealStream::Begin(const unsigned char* password, int passwordLength, unsigned char* header)
+bool SealStream::Begin(const unsigned char* password, int passwordLength, unsigned char* header, KeyForm form)
 {
     if (!ValidPassword(password, passwordLength) || !NewHeader(header))
         return false;
-    return Start(header, password, passwordLength, 1);
+    return Start(header, password, passwordLength, form, 1);
 }
 
-bool UnsealStream::Begin(const unsigned char* header, const unsigned char* password, int passwordLength)
+bool UnsealStream::Begin(const unsigned char* header, const unsigned char* password, int passwordLength,
+                         KeyForm form)
 {
     if (!header || !HasMagic(header) || !ValidPassword(password, passwordLength))
         return false;
-    return Start(header, password, passwordLength, 0);
+    return Start(header, password, passwordLength, form, 0);
+}
+
+bool LastBlockFits(const unsigned char* header, const unsigned char* tail, size_t tailLength,
+                   const unsigned char* password, int passwordLength, KeyForm form)
+{
+    if (!header || !tail || (tailLength != kBlock && tailLength != 2 * kBlock) || !HasMagic(header) ||
+        !ValidPassword(password, passwordLength))
+        return false;
+    Derived derived;
+    if (!derived.From(header + kMagicLength, password, passwordLength, form))
+        return false;
+    // In CBC the last block needs only the block before it (or the IV) to be decrypted.
+    const unsigned char* chain = tailLength == 2 * kBlock ? tail : derived.iv;
+    const unsigned char* last = tail + tailLength - kBlock;
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    unsigned char plain[2 * kBlock];
+    int n = 0;
+    bool decrypted = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, derived.key, chain) == 1 &&
+                     EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+                     EVP_DecryptUpdate(ctx.get(), plain, &n, last, kBlock) == 1 && n == kBlock;
+    bool fits = false;
+    if (decrypted)
+    {
+        int pad = plain[kBlock - 1];
+        fits = pad >= 1 && pad <= kBlock;
+        for (int i = kBlock - pad; fits && i < kBlock; ++i)
+            fits = plain[i] == pad;
+    }
+    OPENSSL_cleanse(plain, sizeof plain);
+    return fits;
 }
 
 int Seal(const unsigned char* plain, int plainLength, const unsigned char* password, int passwordLength,
@@ -224,6 +267,18 @@ long WholeCharacters(const unsigned char* s, size_t n, bool final)
     return static_cast<long>(i);
 }
 
+bool LooksLikeWrongKey(const unsigned char* plain, size_t size)
+{
+    for (size_t i = 0; i < std::min<size_t>(size, 64); ++i)
+    {
+        unsigned char c = plain[i];
+        bool textual = c == 0 || (c >= '\t' && c <= '\r') || c == 0x1b;
+        if ((c < 0x20 && !textual) || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
 namespace
 {
 // Fills buffer from source as far as it goes; false when the source fails.
@@ -244,7 +299,7 @@ bool Fill(const ByteSource& source, unsigned char* buffer, size_t length, size_t
 }
 
 UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
-                        const TextSink& take)
+                        const TextSink& take, KeyForm form)
 {
     unsigned char header[kHeaderLength];
     size_t got = 0;
@@ -253,7 +308,7 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
     if (got != sizeof header || !HasMagic(header))
         return UnsealResult::kNotSealed;
     UnsealStream unseal;
-    if (!unseal.Begin(header, password, passwordLength))
+    if (!unseal.Begin(header, password, passwordLength, form))
         return UnsealResult::kReadFailed;
 
     // A piece of plain text starts with what the last one left of a character cut in two. The ciphertext is
@@ -265,7 +320,7 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
     long long cipherLength = 0;
     // Text that is not text is told only once the padding at the end proves the password right; until then
     // nothing more is handed out.
-    bool notText = false;
+    bool notText = false, wrongKey = false, first = true;
     for (bool end = false; !end;)
     {
         if (!Fill(source, sealed.data(), step, got))
@@ -285,6 +340,9 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
             continue;
         size_t have = carried + static_cast<size_t>(n) + static_cast<size_t>(last);
         const unsigned char* text = reinterpret_cast<const unsigned char*>(plain.data());
+        if (first)
+            wrongKey = LooksLikeWrongKey(text, have);
+        first = false;
         long whole = WholeCharacters(text, have, end);
         if (whole < 0)
         {
@@ -296,7 +354,8 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
         carried = have - static_cast<size_t>(whole);
         std::copy(plain.begin() + whole, plain.begin() + static_cast<long>(have), plain.begin());
     }
+    // A wrong password whose last block passes the padding check by chance (once in 256) gives bytes like these.
     if (notText)
-        return UnsealResult::kNotText;
+        return wrongKey ? UnsealResult::kWrongPassword : UnsealResult::kNotText;
     return UnsealResult::kDone;
 }

@@ -17,6 +17,18 @@ const int kBlockLength = 16;
 const long long kLargestText = 64LL << 20;
 const long long kLargestSealedFile = kHeaderLength + kLargestText + kBlockLength;
 
+// How key and IV come from password and salt. The file looks the same in each form; openssl enc writes each:
+// kMd5 with `-md md5` (the program's own form), kSha256 by default since OpenSSL 1.1, kPbkdf2 with `-pbkdf2`
+// (PBKDF2-HMAC-SHA256, kPbkdf2Iterations rounds).
+enum class KeyForm
+{
+    kMd5,
+    kSha256,
+    kPbkdf2
+};
+const KeyForm kKeyForms[] = {KeyForm::kMd5, KeyForm::kSha256, KeyForm::kPbkdf2};  // in the order they are tried
+const int kPbkdf2Iterations = 10000;
+
 // Whether a file of this many bytes can be a sealed file at all: a header, then one or more whole blocks.
 bool IsSealedLength(long long size);
 // Whether header (kHeaderLength bytes) begins with the magic.
@@ -55,7 +67,8 @@ protected:
     CipherStream();
     ~CipherStream();
     // Keys the cipher from the salt that follows the magic in header; false when no key can be made.
-    bool Start(const unsigned char* header, const unsigned char* password, int passwordLength, int encrypt);
+    bool Start(const unsigned char* header, const unsigned char* password, int passwordLength, KeyForm form,
+               int encrypt);
 
 private:
     struct Context;
@@ -68,7 +81,8 @@ class SealStream : public CipherStream
 public:
     // The first kHeaderLength bytes of the file (magic and a fresh salt) into header; false when no salt or
     // key can be made.
-    bool Begin(const unsigned char* password, int passwordLength, unsigned char* header);
+    bool Begin(const unsigned char* password, int passwordLength, unsigned char* header,
+               KeyForm form = KeyForm::kMd5);
 };
 
 // Unseal in pieces: the same bytes Unseal gives, for a file read a piece at a time.
@@ -76,13 +90,19 @@ class UnsealStream : public CipherStream
 {
 public:
     // Starts from the first kHeaderLength bytes of the file; false when they are not a sealed file's.
-    bool Begin(const unsigned char* header, const unsigned char* password, int passwordLength);
+    bool Begin(const unsigned char* header, const unsigned char* password, int passwordLength,
+               KeyForm form = KeyForm::kMd5);
 };
 
 // The number of bytes at the start of s that are whole characters of well-formed UTF-8 (RFC 3629: no overlong
 // forms, no surrogates, nothing above U+10FFFF) without NUL, or -1 at the first byte that cannot be one. Unless
 // the text ends here (final), a character cut off at the end is left for the next bytes to finish.
 long WholeCharacters(const unsigned char* s, size_t n, bool final);
+
+// Whether plain bytes that are not text came from a wrong key rather than from a text in another encoding: the
+// first bytes hold a control character that no text file holds (a NUL, a tab, a line break or an escape can be
+// text; the other C0 controls and DEL are not). Random bytes hold one in their first 64 nearly always.
+bool LooksLikeWrongKey(const unsigned char* plain, size_t size);
 
 // Hands out the next bytes of a sealed file: up to room bytes into buffer, got 0 at the end; false when the
 // bytes cannot be had.
@@ -95,7 +115,7 @@ enum class UnsealResult
 {
     kDone,
     kNotSealed,      // no magic, or a length the cipher cannot have
-    kWrongPassword,  // the padding is wrong: a wrong password or a damaged file
+    kWrongPassword,  // the padding is wrong, or what it gave is no text of any kind: a wrong password or damage
     kNotText,        // not UTF-8, or a NUL character
     kReadFailed,     // the source failed
     kStopped         // the sink said stop
@@ -106,4 +126,9 @@ enum class UnsealResult
 // handed out until then are to be thrown away, since only the padding at the very end tells a wrong password
 // for sure. The one reader of sealed text: files, tests and the fuzzer all come through here.
 UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
-                        const TextSink& take);
+                        const TextSink& take, KeyForm form = KeyForm::kMd5);
+
+// Whether the file whose header and tail these are ends in valid padding under password in this form: a quick
+// test of a password, which decrypts one block only. tail is the file's last two blocks, or its only one.
+bool LastBlockFits(const unsigned char* header, const unsigned char* tail, size_t tailLength,
+                   const unsigned char* password, int passwordLength, KeyForm form);

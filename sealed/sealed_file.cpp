@@ -64,18 +64,18 @@ private:
 };
 }
 
-UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take)
+UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form)
 {
     auto source = [fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
-    return UnsealText(source, password.data(), password.size(), take);
+    return UnsealText(source, password.data(), password.size(), take, form);
 }
 
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks,
-                     FileIdentity* written, WriteFailure* failure)
+                     FileIdentity* written, WriteFailure* failure, KeyForm form)
 {
     SealStream seal;
     unsigned char header[kHeaderLength];
-    if (!seal.Begin(password.data(), password.size(), header))
+    if (!seal.Begin(password.data(), password.size(), header, form))
     {
         if (failure)
             *failure = {WriteFailure::kProduce, 0};

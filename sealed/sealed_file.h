@@ -9,7 +9,7 @@
 #include <string>
 
 // Reads and unseals the file open at fd from where it stands, handing the text to take as UnsealText does.
-UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take);
+UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form = KeyForm::kMd5);
 
 // Hands out a text piece by piece (UTF-8): each call sets the next piece and returns true, or returns false at
 // the end. A piece stays valid until the next call.
@@ -19,7 +19,7 @@ using TextPieces = std::function<bool(const char*& data, size_t& size)>;
 // only once every new byte is on disk; on failure it keeps its old content and failure (if given) says where it
 // failed. followLinks and written: as ReplaceFile.
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks = true,
-                     FileIdentity* written = nullptr, WriteFailure* failure = nullptr);
+                     FileIdentity* written = nullptr, WriteFailure* failure = nullptr, KeyForm form = KeyForm::kMd5);
 
 // A text in one piece, handed out once.
 TextPieces OnePiece(const char* data, size_t size);

@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Read read = ReadInPieces(sealed.data, static_cast<size_t>(sealed.size), lengths, password, pw);
         free(sealed.data);
         bool text = IsText(rest, static_cast<size_t>(restLength));
-        if (read.result != (text ? UnsealResult::kDone : UnsealResult::kNotText))
+        UnsealResult expected = text                                                     ? UnsealResult::kDone
+                                : LooksLikeWrongKey(rest, static_cast<size_t>(restLength)) ? UnsealResult::kWrongPassword
+                                                                                         : UnsealResult::kNotText;
+        if (read.result != expected)
             abort();
         if (text && (read.text.size() != static_cast<size_t>(restLength) || memcmp(read.text.data(), rest, read.text.size()) != 0))
             abort();
@@ -96,11 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         break;
     case UnsealResult::kNotText:
-        if (whole != 0 || IsText(out.data, static_cast<size_t>(out.size)))
+        if (whole != 0 || IsText(out.data, static_cast<size_t>(out.size)) ||
+            LooksLikeWrongKey(out.data, static_cast<size_t>(out.size)))
+            abort();
+        break;
+    case UnsealResult::kWrongPassword:
+        // The padding failed, or held by chance over bytes that are no text at all.
+        if (whole == 0 && (IsText(out.data, static_cast<size_t>(out.size)) ||
+                           !LooksLikeWrongKey(out.data, static_cast<size_t>(out.size))))
             abort();
         break;
     case UnsealResult::kNotSealed:
-    case UnsealResult::kWrongPassword:
         if (whole != -1 || out.data != nullptr)
             abort();
         break;

@@ -85,6 +85,12 @@ protected:
 
     wxString AskText(const wxString& name) const { return wxString::Format(Text("fmt_ask_save"), name); }
 
+    // Why a file did not open, as the window says it.
+    static ExpectMessage OpenFailure(const char* format, const wxString& path)
+    {
+        return ExpectMessage(wxString::Format(Text(format), path), Text("open"), kError, wxID_OK);
+    }
+
     // The question before a save over a file that is no longer the one read or written.
     static ExpectMessage ChangedOnDisk(const wxString& path, int answer)
     {

@@ -153,9 +153,27 @@ TEST_F(DocumentTest, MismatchAsksAgainWithEmptyFieldsAndTouchesNothing)
                   ExpectMessage(Text("confirm_error"), Text("save_as"), kError, wxID_OK),
                   ExpectSavePassword(path, "Abc", "abc"),
                   ExpectMessage(Text("confirm_error"), Text("save_as"), kError, wxID_OK),
-                  ExpectSavePassword(path, "", ""));
-    EXPECT_EQ(CliText(path, ""), "text");
+                  ExpectSavePassword(path, "x", "x"));
+    EXPECT_EQ(CliText(path, "x"), "text");
     EXPECT_EQ(Now(), Doc("text", path, false));
+}
+
+// Sealed under no password, the file opens for anyone: the save asks first, and No goes back to the prompt.
+TEST_F(DocumentTest, AnEmptyPasswordIsUsedOnlyOnAClearYes)
+{
+    wxString path = U(m_dir.Path("doc.txts"));
+    Ed()->SetValue("text");
+    const long kAsk = wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION;
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), path),
+                  ExpectSavePassword(path, "", ""),
+                  ExpectMessage(Text("ask_empty_password"), Text("save_as"), kAsk, wxID_NO),
+                  ExpectSavePassword(path, "pw", "pw"));
+    EXPECT_EQ(CliText(path, "pw"), "text");
+
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), path), Overwrite(path, wxID_YES),
+                  ExpectSavePassword(path, "", ""),
+                  ExpectMessage(Text("ask_empty_password"), Text("save_as"), kAsk, wxID_YES));
+    EXPECT_EQ(CliText(path, ""), "text");
 }
 
 TEST_F(DocumentTest, CancelledPasswordPromptReturnsToTheFileDialog)
@@ -237,24 +255,33 @@ TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
     wxString other = MakeFile("other.txts", "other text", "right");
     WriteBytes(m_dir.Path("plain.txt"), FromString("never sealed"));
     State before = Now();
-    struct Case
-    {
-        const char* name;
-        wxString file;
-        const char* password;
-    } cases[] = {
-        {"wrong password", other, "wrong"},
-        {"not sealed", U(m_dir.Path("plain.txt")), "right"},
-    };
-    for (const Case& c : cases)
-    {
-        // Answering No to the guard discards nothing by itself.
-        wxTEST_DIALOG(Menu("mi_open"), ExpectMessage(AskText(path), Text("appname"), kQuestion, wxID_NO),
-                      ExpectFile(Text("open"), c.file), ExpectOpenPassword(c.file, c.password),
-                      ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
-        EXPECT_EQ(Now(), before) << c.name;
-        Pump(50);  // nothing else may come up afterwards, a log window included
-    }
+    wxString plain = U(m_dir.Path("plain.txt"));
+    // Answering No to the guard discards nothing by itself. A wrong password asks again; Cancel there ends the
+    // open, with no chooser again.
+    wxTEST_DIALOG(Menu("mi_open"), ExpectMessage(AskText(path), Text("appname"), kQuestion, wxID_NO),
+                  ExpectFile(Text("open"), other), ExpectOpenPassword(other, "wrong"),
+                  OpenFailure("fmt_wrong_password", other), ExpectOpenPassword(other, "", wxID_CANCEL));
+    EXPECT_EQ(Now(), before);
+    Pump(50);  // nothing else may come up afterwards, a log window included
+    // Not sealed: said before any prompt.
+    wxTEST_DIALOG(Menu("mi_open"), ExpectMessage(AskText(path), Text("appname"), kQuestion, wxID_NO),
+                  ExpectFile(Text("open"), plain), OpenFailure("fmt_not_sealed", plain));
+    EXPECT_EQ(Now(), before);
+    Pump(50);
+}
+
+TEST_F(DocumentTest, AWrongPasswordThenTheRightOneOpensWithoutTheChooser)
+{
+    wxString file = MakeFile("秘密.txts", "the text", "right");
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), file), ExpectOpenPassword(file, "wrong"),
+                  OpenFailure("fmt_wrong_password", file), ExpectOpenPassword(file, "also wrong"),
+                  OpenFailure("fmt_wrong_password", file), ExpectOpenPassword(file, "right"));
+    EXPECT_EQ(Now(), Doc("the text", file, false));
+    // Dropped, the same.
+    Menu("mi_new");
+    wxTEST_DIALOG(Drop({file}), ExpectOpenPassword(file, "wrong"), OpenFailure("fmt_wrong_password", file),
+                  ExpectOpenPassword(file, "right"));
+    EXPECT_EQ(Now(), Doc("the text", file, false));
 }
 
 TEST_F(DocumentTest, CancelledOpenPromptReturnsToTheFileDialog)
@@ -300,10 +327,9 @@ TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
     EXPECT_EQ(Now(), untitled);
 
     wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({U(m_dir.Path("plain.txt")), good})),
-                  ExpectOpenPassword(U(m_dir.Path("plain.txt")), "pw"),
-                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+                  OpenFailure("fmt_not_sealed", U(m_dir.Path("plain.txt"))));
     wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good})), ExpectOpenPassword(good, "wrong"),
-                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+                  OpenFailure("fmt_wrong_password", good), ExpectOpenPassword(good, "", wxID_CANCEL));
     wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good})), ExpectOpenPassword(good, "", wxID_CANCEL));
     EXPECT_EQ(Now(), untitled);
 

@@ -64,20 +64,27 @@ TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
     WriteBytes(large, FromString("S"));
     ASSERT_EQ(truncate(large.c_str(), kLargestSealedFile + 1), 0);
     std::string limit = m_dir.Path("limit.txts");
-    WriteBytes(limit, FromString("S"));
+    WriteBytes(limit, FromString("Salted__12345678"));
     ASSERT_EQ(truncate(limit.c_str(), kLargestSealedFile), 0);
+    std::string plain = m_dir.Path("plain.txt");
+    WriteBytes(plain, FromString("a plain text, never sealed: no password can open it"));
 
-    // Dropped or chosen, a pipe gives the open error at once (nobody ever writes to it: no hang).
+    // Dropped or chosen, a pipe is said to be no file at once (nobody ever writes to it: no hang).
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("pipe.txts")))),
-                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.path()))),
+                  OpenFailure("fmt_not_a_file", U(m_dir.Path("pipe.txts"))));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.path()))), OpenFailure("fmt_not_a_file", U(m_dir.path())));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument("/dev/zero")), OpenFailure("fmt_not_a_file", "/dev/zero"));
+    // Not sealed: said so before a password is asked, since none can help.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(plain))), OpenFailure("fmt_not_sealed", U(plain)));
+    // Gone: no cause of its own.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("gone.txts")))),
                   ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
     // Too large: said so, without asking for a password or reading anything.
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))),
                   ExpectMessage(wxString::Format(Text("fmt_too_large"), U(large), 64), Text("open"), kError, wxID_OK));
-    // At the limit, the prompt comes (and the damaged file fails as any other would).
+    // At the limit, the prompt comes (and the damaged file fails as any other would, asking again).
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(limit))), ExpectOpenPassword(U(limit), "pw"),
-                  ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
+                  OpenFailure("fmt_wrong_password", U(limit)), ExpectOpenPassword(U(limit), "", wxID_CANCEL));
     EXPECT_EQ(Now(), before);
 }
 

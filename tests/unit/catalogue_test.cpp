@@ -123,6 +123,11 @@ TEST(Catalogue, RealResourceHoldsEveryText)
         {"fmt_changed_on_disk", "ファイル %1$s は、開いたとき (または前回保存したとき) から、ほかのプログラムによって"
                                 "変更されたか別のファイルに置き換えられています。\n\n上書きしますか?"},
         {"fmt_too_large", "ファイル %1$s は大きすぎるため開けません。\n\n開けるのは %2$d MB までのファイルです。"},
+        {"fmt_not_a_file", "%1$s はファイルではないため開けません。\n\nフォルダー、パイプ、デバイスは開けません。"},
+        {"fmt_not_sealed", "ファイル %1$s は暗号化されたテキストではないため開けません。\n\n開けるのは、openssl enc -aes-256-cbc で暗号化されたファイル (先頭が Salted__) だけです。"},
+        {"fmt_wrong_password", "ファイル %1$s を開けません。パスワードが違うか、ファイルが壊れています。\n\nもう一度パスワードを入力してください。"},
+        {"fmt_not_text", "ファイル %1$s の中身は UTF-8 のテキストではないため開けません。\n\nクオルヴェルで開けるのは UTF-8 のテキストだけです。"},
+        {"ask_empty_password", "パスワードが空です。このまま保存すると、だれでもこのファイルを開けます。\n\n空のパスワードで保存しますか?"},
     };
     for (const auto& [key, text] : expected)
         EXPECT_EQ(cat->GetString(key), wxString::FromUTF8(text)) << key;

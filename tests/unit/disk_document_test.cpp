@@ -269,3 +269,65 @@ TEST(DiskDocument, WhatCannotTakeTheFilesPlaceIsAFailureNotALoss)
     EXPECT_EQ(result.error, ENOENT);
     EXPECT_FALSE(document.Named());
 }
+
+// Every form openssl enc -aes-256-cbc makes of the container opens, and stays in its form when saved again, so the
+// user's own command still reads it.
+TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* options;
+        KeyForm form;
+    } forms[] = {{"-md md5", KeyForm::kMd5}, {"", KeyForm::kSha256}, {"-md sha256", KeyForm::kSha256},
+                 {"-pbkdf2", KeyForm::kPbkdf2}, {"-pbkdf2 -iter 10000 -md sha256", KeyForm::kPbkdf2}};
+    std::string manyBlocks;
+    while (manyBlocks.size() < 70000)
+        manyBlocks += "一行のテキスト, line of text\n";
+    const std::pair<const char*, std::string> texts[] = {
+        {"ASCII", "plain ASCII text"}, {"Japanese", "日本語のテキスト\n二行目"}, {"empty", ""},
+        {"one block", "fifteen bytes!!"}, {"a full block", "sixteen bytes!!!"}, {"many blocks", manyBlocks}};
+    const std::string passwords[] = {"pw", "日本語のパスワード"};
+    for (const auto& f : forms)
+        for (const auto& [name, text] : texts)
+            for (const std::string& password : passwords)
+            {
+                SCOPED_TRACE(std::string(f.options) + ", " + name + ", " + password);
+                std::string path = dir.Path("doc.txts");
+                WriteBytes(dir.Path("in"), FromString(text));
+                ASSERT_TRUE(OpensslEnc(false, password, dir.Path("in"), path, f.options));
+                DiskDocument document;
+                std::string read;
+                ASSERT_TRUE(Open(document, path, password, &read).Done());
+                EXPECT_EQ(read, text);
+                EXPECT_EQ(document.Form(), f.form);
+                std::string edited = text + " (edited)";
+                ASSERT_TRUE(Save(document, path, edited, password).Done());
+                ASSERT_TRUE(OpensslEnc(true, password, path, dir.Path("out"), f.options));
+                Bytes back = ReadBytes(dir.Path("out"));
+                EXPECT_EQ(std::string(back.begin(), back.end()), edited);
+                // A wrong password fails in every form, and says so.
+                EXPECT_EQ(Open(document, path, password + "x").cause, DocumentResult::kWrongPassword);
+            }
+    // A new document is sealed in the program's own form.
+    DiskDocument fresh;
+    EXPECT_EQ(fresh.Form(), KeyForm::kMd5);
+    ASSERT_TRUE(Save(fresh, dir.Path("new.txts"), "new", "pw").Done());
+    EXPECT_EQ(CliText(dir, dir.Path("new.txts"), "pw"), "new");
+}
+
+// Wrong passwords whose last block passes the padding check by chance are still wrong passwords, not text in
+// another encoding.
+TEST(DiskDocument, AWrongPasswordWithPaddingThatHoldsIsStillAWrongPassword)
+{
+    std::ifstream list(Vector("padding_passwords.txt"));
+    std::string pw;
+    int count = 0;
+    while (std::getline(list, pw))
+    {
+        DiskDocument document;
+        EXPECT_EQ(Open(document, Vector("padding.txts"), pw).cause, DocumentResult::kWrongPassword) << pw;
+        ++count;
+    }
+    EXPECT_GE(count, 3);
+}

@@ -57,11 +57,12 @@ TempDir::~TempDir()
     (void)rc;
 }
 
-bool OpensslEnc(bool decrypt, const std::string& password, const std::string& in, const std::string& out)
+bool OpensslEnc(bool decrypt, const std::string& password, const std::string& in, const std::string& out,
+                const std::string& options)
 {
     setenv("QV_TEST_PASS", password.c_str(), 1);
-    std::string cmd = std::string("openssl enc ") + (decrypt ? "-d " : "") +
-                      "-aes-256-cbc -md md5 -pass env:QV_TEST_PASS -in '" + in + "' -out '" + out +
+    std::string cmd = std::string("openssl enc ") + (decrypt ? "-d " : "") + "-aes-256-cbc " + options +
+                      " -pass env:QV_TEST_PASS -in '" + in + "' -out '" + out +
                       "' 2>/dev/null";
     int rc = std::system(cmd.c_str());
     unsetenv("QV_TEST_PASS");

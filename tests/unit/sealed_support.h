@@ -25,8 +25,10 @@ private:
     std::string m_path;
 };
 
-// Runs `openssl enc [-d] -aes-256-cbc -md md5` on files; the password goes through the environment.
-bool OpensslEnc(bool decrypt, const std::string& password, const std::string& in, const std::string& out);
+// Runs `openssl enc [-d] -aes-256-cbc OPTIONS` on files, by default with the program's own key form (-md md5);
+// the password goes through the environment.
+bool OpensslEnc(bool decrypt, const std::string& password, const std::string& in, const std::string& out,
+                const std::string& options = "-md md5");
 
 // Seal and Unseal wrapped for tests: -1/0 as they return, the bytes in out.
 int SealBytes(const Bytes& plain, const std::string& password, Bytes& out);

@@ -53,17 +53,18 @@ def window_name(win):
     return run("xdotool", "getwindowname", win, check=False).stdout.strip()
 
 
-def openssl_dec(path, password):
-    """The plain bytes the openssl CLI gets from a sealed file, or None when it refuses."""
+def openssl_dec(path, password, options=("-md", "md5")):
+    """The plain bytes the openssl CLI gets from a sealed file, or None when it refuses. options: the key form, the
+    program's own by default."""
     env = dict(os.environ, QV_PASS=password)
-    p = subprocess.run(["openssl", "enc", "-d", "-aes-256-cbc", "-md", "md5", "-pass", "env:QV_PASS", "-in", path],
+    p = subprocess.run(["openssl", "enc", "-d", "-aes-256-cbc"] + list(options) + ["-pass", "env:QV_PASS", "-in", path],
                        capture_output=True, env=env)
     return p.stdout if p.returncode == 0 else None
 
 
-def openssl_enc(plain, path, password):
+def openssl_enc(plain, path, password, options=("-md", "md5")):
     env = dict(os.environ, QV_PASS=password)
-    subprocess.run(["openssl", "enc", "-aes-256-cbc", "-md", "md5", "-pass", "env:QV_PASS", "-out", path],
+    subprocess.run(["openssl", "enc", "-aes-256-cbc"] + list(options) + ["-pass", "env:QV_PASS", "-out", path],
                    input=plain, check=True, capture_output=True, env=env)
 
 

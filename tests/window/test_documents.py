@@ -74,20 +74,61 @@ class Documents(WindowTest):
         self.assertEqual(openssl_dec(path, "pw"), "first line\n二行目\n追記 added".encode("utf-8"))
         self.assertEqual(windows_titled("保存"), [], "a plain save asks for nothing")
 
-    def test_wrong_password_shows_one_error_and_goes_on(self):
+    def test_a_wrong_password_brings_the_prompt_back_and_the_right_one_opens(self):
         path = self.sealed_by_cli("note.txts", "secret", "right")
         p = self.start(path)
         prompt = self.answer_open_prompt(p, "wrong")
         error = p.window("開く", besides=(prompt,))
-        time.sleep(0.5)
-        self.assertEqual(len(windows_titled("開く")), 1, "exactly one box captioned 開く")
         screenshot("open-error", error)
         p.key("Return", win=error)
         p.gone(error)
-        time.sleep(0.5)
+        # The prompt for the same file, empty, without the chooser.
+        again = p.window("開く")
+        p.type("right", win=again)
+        p.key("Return")
+        p.window("note.txts - " + APP)
         self.assertEqual(windows_titled("開く"), [])
-        self.assertTrue(p.running())
-        self.assertIsNotNone(find_window(TITLE_UNTITLED))
+
+    def test_files_of_every_cli_form_open_and_keep_their_form(self):
+        forms = {"md5.txts": ("-md", "md5"), "sha256.txts": (), "pbkdf2.txts": ("-pbkdf2",)}
+        for name, options in forms.items():
+            with self.subTest(form=name):
+                path = os.path.join(self.dir, name)
+                openssl_enc("一行目\n".encode("utf-8"), path, "pw", options)
+                p = self.start(path)
+                self.answer_open_prompt(p, "pw")
+                win = p.window(name + " - " + APP)
+                p.key("ctrl+End", win=win)
+                p.type("edited")
+                before = os.stat(path).st_mtime_ns
+                p.key("ctrl+s", win=win)
+                wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+                self.assertEqual(openssl_dec(path, "pw", options), "一行目\nedited".encode("utf-8"))
+                p.key("ctrl+q", win=win)
+                self.assertEqual(p.wait_exit(), 0)
+
+    def test_an_empty_password_is_refused_with_no_and_taken_with_yes(self):
+        p = self.start()
+        win = p.window()
+        p.type("open to anyone", win=win)
+        p.key("ctrl+s", win=win)
+        path = os.path.join(self.dir, "open.txts")
+        chooser = p.window(SAVE_AS)
+        p.key("ctrl+a", win=chooser)
+        p.type(path)
+        p.key("Return")
+        p.gone(chooser)
+        for answer in ("Return", "alt+y"):  # いいえ is the default
+            prompt = p.window("保存")
+            p.key("Return", win=prompt)
+            ask = p.window(SAVE_AS)
+            screenshot("ask-empty-password", ask)
+            p.key(answer, win=ask)
+            p.gone(ask)
+            if answer == "Return":
+                self.assertFalse(os.path.exists(path), "nothing is written on No")
+        p.window("open.txts - " + APP)
+        self.assertEqual(openssl_dec(path, ""), b"open to anyone")
 
     def test_closing_with_unsaved_text_asks(self):
         p = self.start()
