@@ -18,6 +18,18 @@ class Documents(WindowTest):
         openssl_enc(text.encode("utf-8"), path, password)
         return path
 
+    def type_and_save_as(self, p, text, path):
+        """Types text into a new document and saves it: Ctrl+S, then the path in the chooser."""
+        win = p.window()
+        p.type(text, win=win)
+        p.key("ctrl+s", win=win)
+        chooser = p.window(SAVE_AS)
+        # The name field has the focus; a whole path typed there is taken as it stands.
+        p.key("ctrl+a", win=chooser)
+        p.type(path)
+        p.key("Return")
+        p.gone(chooser)
+
     def answer_open_prompt(self, p, password):
         prompt = p.window("開く")
         p.type(password, win=prompt)
@@ -26,17 +38,9 @@ class Documents(WindowTest):
 
     def test_typed_text_saved_under_a_password_opens_with_the_cli(self):
         p = self.start()
-        win = p.window()
         text = "秘密のメモ、一行目\nsecond line: ASCII & symbols <>\n\n最後の行"
-        p.type(text, win=win)
-        p.key("ctrl+s", win=win)
-
         path = os.path.join(self.dir, "メモ.txts")
-        chooser = p.window(SAVE_AS)
-        # The name field has the focus; a whole path typed there is taken as it stands.
-        p.key("ctrl+a", win=chooser)
-        p.type(path)
-        p.key("Return")
+        self.type_and_save_as(p, text, path)
 
         prompt = p.window("保存")
         screenshot("save-prompt", prompt)
@@ -109,15 +113,8 @@ class Documents(WindowTest):
 
     def test_an_empty_password_is_refused_with_no_and_taken_with_yes(self):
         p = self.start()
-        win = p.window()
-        p.type("open to anyone", win=win)
-        p.key("ctrl+s", win=win)
         path = os.path.join(self.dir, "open.txts")
-        chooser = p.window(SAVE_AS)
-        p.key("ctrl+a", win=chooser)
-        p.type(path)
-        p.key("Return")
-        p.gone(chooser)
+        self.type_and_save_as(p, "open to anyone", path)
         for answer in ("Return", "alt+y"):  # いいえ is the default
             prompt = p.window("保存")
             p.key("Return", win=prompt)
