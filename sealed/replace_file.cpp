@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <memory>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -24,9 +25,14 @@ int DoOpenUnnamed(int dirFd, mode_t mode)
     return fileOps.openUnnamed ? fileOps.openUnnamed(dirFd, mode)
                                : openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
-int DoCreate(char* pathTemplate)
+int DoCreate(int dirFd, const char* name, mode_t mode)
 {
-    return fileOps.create ? fileOps.create(pathTemplate) : mkostemp(pathTemplate, O_CLOEXEC);
+    return fileOps.create ? fileOps.create(dirFd, name, mode)
+                          : openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+int DoChmod(int fd, mode_t mode)
+{
+    return fileOps.chmod ? fileOps.chmod(fd, mode) : fchmod(fd, mode);
 }
 int DoLink(int fd, int dirFd, const char* name)
 {
@@ -105,37 +111,55 @@ mode_t CreationMode()
     return 0600 & ~mask;
 }
 
-// Temporary files are named with this prefix and eight random letters or digits: short, whatever the length
-// of the name they will take, and unlike any name a person gives.
+// Temporary files are named with this prefix, eight random letters or digits, and eight more that follow from
+// those by a hash: short, whatever the length of the name they will take, and a name that says this program made
+// it. Only such a name is ever taken for a leftover; a person's file or another program's, whatever its name
+// otherwise, is never touched.
 const char kTemporaryPrefix[] = ".quorvelle-";
+const size_t kNonceLength = 8, kCheckLength = 8;
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string CheckOf(const char* nonce)
+{
+    std::string input = std::string("quorvelle temporary file ") + std::string(nonce, kNonceLength);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string check;
+    for (size_t i = 0; i < kCheckLength; ++i)
+        check += kLetters[digest[i] % (sizeof kLetters - 1)];
+    return check;
+}
 
 std::string TemporaryName()
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[8] = {};
+    unsigned char random[kNonceLength] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
         for (unsigned char& r : random)
             r = static_cast<unsigned char>(std::rand());
-    std::string name = kTemporaryPrefix;
+    std::string nonce;
     for (unsigned char r : random)
-        name += letters[r % (sizeof letters - 1)];
-    return name;
+        nonce += kLetters[r % (sizeof kLetters - 1)];
+    return kTemporaryPrefix + nonce + CheckOf(nonce.c_str());
 }
 
 // A new file for the content in folder dirFd: unnamed where the file system allows, so that nothing is left
 // if the program ends before it is complete; otherwise named (temporary is set to its name then).
-int NewFile(int dirFd, const std::string& dir, mode_t mode, std::string& temporary)
+int NewFile(int dirFd, mode_t mode, std::string& temporary)
 {
     int fd = DoOpenUnnamed(dirFd, mode);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
-    std::string pattern = dir + "/" + kTemporaryPrefix + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd = DoCreate(name.data());
-    if (fd >= 0)
-        temporary = BaseName(name.data());
-    return fd;
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        std::string name = TemporaryName();
+        fd = DoCreate(dirFd, name.c_str(), mode);
+        if (fd >= 0)
+            temporary = name;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 // A save that was killed between naming its file and putting it in place leaves the named file behind. Its
@@ -148,25 +172,21 @@ void RemoveLeftovers(int dirFd)
     if (!dir)
         return;
     list.fd = -1;  // the directory stream closes it
-    const size_t prefix = sizeof kTemporaryPrefix - 1;
-    auto ours = [&](const char* name) {
-        size_t length = strlen(name);
-        if (strncmp(name, kTemporaryPrefix, prefix) != 0 || (length != prefix + 8 && length != prefix + 6))
-            return false;
-        for (const char* c = name + prefix; *c; ++c)
-            if (!isalnum(static_cast<unsigned char>(*c)))
-                return false;
-        return true;
-    };
     while (dirent* entry = readdir(dir.get()))
     {
-        if (!ours(entry->d_name))
+        if (!IsTemporaryName(entry->d_name))
             continue;
         Fd file(openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st;
         if (file.fd >= 0 && fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && flock(file.fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirFd, entry->d_name, 0);
     }
+}
+
+// Whether a failed chmod or chown says only that the file system cannot hold the mode or owner.
+bool CannotHold(int error)
+{
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 // Gives an unnamed file a short temporary name in its folder.
@@ -185,6 +205,22 @@ bool NameFile(int fd, int dirFd, std::string& temporary)
     }
     return false;
 }
+}
+
+bool IsTemporaryName(const char* name)
+{
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (strlen(name) != prefix + kNonceLength + kCheckLength || strncmp(name, kTemporaryPrefix, prefix) != 0)
+        return false;
+    for (const char* c = name + prefix; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return CheckOf(name + prefix) == std::string(name + prefix + kNonceLength);
+}
+
+std::string NewTemporaryName()
+{
+    return TemporaryName();
 }
 
 bool ReadUpTo(int fd, unsigned char* data, size_t length, size_t& got)
@@ -256,18 +292,19 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
     mode_t mode = keepsOld ? (st.st_mode & 07777) : CreationMode();
     RemoveLeftovers(dirFd.fd);
     std::string temporary;
-    Fd file(NewFile(dirFd.fd, dir, mode, temporary));
+    Fd file(NewFile(dirFd.fd, mode, temporary));
     if (file.fd < 0)
         return fail(WriteFailure::kCreate);
     // Held until the file is in place or gone: see RemoveLeftovers.
     flock(file.fd, LOCK_EX);
 
     auto step = [&]() -> bool {
-        if (fchmod(file.fd, mode) != 0)
+        // A mode or owner the file system cannot hold (FAT on a USB stick) is no reason to fail the save.
+        if (DoChmod(file.fd, mode) != 0 && !CannotHold(errno))
             return fail(WriteFailure::kPermissions);
         // Keeps the old file's owner where the system lets us; where it does not, the new file is ours.
         if (keepsOld && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
-            fchown(file.fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+            fchown(file.fd, st.st_uid, st.st_gid) != 0 && !CannotHold(errno))
             return fail(WriteFailure::kPermissions);
         // Write-behind: the disk starts on each megabyte as soon as it is written, so the flush at the end has
         // little left to wait for.

@@ -72,6 +72,12 @@ struct WriteFailure
     int error = 0;
 };
 
+// Whether name is one this program gives its temporary files: a leftover of a save that was killed. No other name
+// is ever taken for one.
+bool IsTemporaryName(const char* name);
+// A fresh temporary name of that kind.
+std::string NewTemporaryName();
+
 // Takes the next piece of a file's new content; false stops the writing.
 using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
 

@@ -18,7 +18,7 @@ SAVE_ONCE = os.environ["SAVE_ONCE"]
 PASSWORD = "crash-test-password"
 DOCUMENT = "文書.txts"
 OLD_TEXT = "the old version\n".encode()
-TEMPORARY = re.compile(r"^\.quorvelle-[A-Za-z0-9]{6}([A-Za-z0-9]{2})?$")
+TEMPORARY = re.compile(r"^\.quorvelle-[A-Za-z0-9]{16}$")
 # The calls through which a save touches the disk; a kill at each of them must leave a whole document.
 WATCHED = {"openat", "getdents64", "flock", "fchmod", "fchown", "write", "sync_file_range", "fsync",
            "fdatasync", "linkat", "renameat", "renameat2", "unlinkat", "close"}
@@ -39,8 +39,8 @@ def unseal(path):
 class Save:
     """One run of save_once, optionally traced by strace with the given arguments once it is ready."""
 
-    def __init__(self, folder, plain_file, strace=None, go=True):
-        self.helper = subprocess.Popen([SAVE_ONCE, os.path.join(folder, DOCUMENT), PASSWORD, plain_file],
+    def __init__(self, folder, plain_file, strace=None, go=True, name=DOCUMENT):
+        self.helper = subprocess.Popen([SAVE_ONCE, os.path.join(folder, name), PASSWORD, plain_file],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         assert self.helper.stdout.readline().strip() == "ready"
         self.tracer = None
@@ -171,12 +171,15 @@ class CrashTest(unittest.TestCase):
             ("write", 1, "ENOSPC", False),
             ("write", writes // 2, "EDQUOT", False),
             ("write", writes, "EIO", False),
-            ("fchmod", 1, "EPERM", False),
+            ("fchmod", 1, "EIO", False),
             ("fsync", 1, "EIO", False),
             ("linkat", 1, "ENOSPC", False),
             ("renameat", 1, "EIO", False),
             ("openat", 1, "EACCES", False),
-            # Cleaning up after others and flushing the folder once the file is in place do not fail a save.
+            # A mode the file system cannot hold (FAT), cleaning up after others and flushing the folder once the
+            # file is in place do not fail a save.
+            ("fchmod", 1, "EPERM", True),
+            ("fchmod", 1, "ENOSYS", True),
             ("getdents64", 1, "EIO", True),
             ("fsync", 2, "EIO", True),
         ]
@@ -204,6 +207,26 @@ class CrashTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(kept)), [DOCUMENT])
         with open(old, "rb") as a, open(os.path.join(kept, DOCUMENT), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+    def test_a_usb_stick_formatted_fat_takes_saves(self):
+        # FAT through FUSE, as a desktop mounts a stick: no unnamed files, and chmod answers ENOSYS.
+        image = os.path.join(self.work, "stick.img")
+        with open(image, "wb") as f:
+            f.truncate(16 << 20)
+        subprocess.run(["mkfs.vfat", image], check=True, capture_output=True)
+        mounted = subprocess.run(["fusefat", "-o", "rw+", image, self.folder], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("no FUSE here: " + mounted.stderr.strip())
+        # This FUSE driver takes ASCII names only.
+        name = "doc.txts"
+        try:
+            seal(os.path.join(self.folder, name), OLD_TEXT)
+            for run in range(2):
+                self.assertEqual(Save(self.folder, self.plain, name=name).wait(), 0, "save %d" % run)
+                self.assertEqual(unseal(os.path.join(self.folder, name)), self.new_text, "save %d" % run)
+                self.assertEqual(os.listdir(self.folder), [name], "save %d" % run)
+        finally:
+            subprocess.run(["fusermount", "-u", self.folder], check=True)
 
     def test_two_windows_saving_one_file_at_once_leave_one_of_them_whole(self):
         # Two processes, as two windows are: each save replaces the file whole, so the last one wins.

@@ -9,7 +9,7 @@ TEST_F(DocumentTest, AFullDiskBringsTheSaveErrorAndKeepsTheDocumentModified)
     const State before = Now();
     const Bytes old = ReadBytes(path.utf8_string());
     {
-        FileOpsGuard failing(sealed_testing::FileOps{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr});
+        FileOpsGuard failing(sealed_testing::FileOps{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr, nullptr});
         wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
     }
     EXPECT_EQ(Now(), before);

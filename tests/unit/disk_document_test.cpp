@@ -212,18 +212,18 @@ TEST(DiskDocument, EachFailingWriteStepKeepsTheOldFileAndSaysWhere)
         WriteFailure::Step step;
         int error;
     } cases[] = {
-        {"no room for an unnamed file", Ops{FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"no room for an unnamed file", Ops{FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
          WriteFailure::kCreate, ENOSPC},
-        {"no named file where there are no unnamed ones", Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr},
+        {"no named file where there are no unnamed ones", Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr, nullptr},
          WriteFailure::kCreate, EACCES},
-        {"disk full at once", Ops{nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
-        {"disk full halfway", Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
-        {"flush fails", Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr}, WriteFailure::kSync, EIO},
-        {"naming fails", Ops{nullptr, nullptr, FailLink, nullptr, nullptr, nullptr}, WriteFailure::kName, EIO},
-        {"renaming fails", Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename}, WriteFailure::kRename, EXDEV},
-        {"renaming a named file fails", Ops{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, FailRename},
+        {"disk full at once", Ops{nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
+        {"disk full halfway", Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
+        {"flush fails", Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr, nullptr}, WriteFailure::kSync, EIO},
+        {"naming fails", Ops{nullptr, nullptr, FailLink, nullptr, nullptr, nullptr, nullptr}, WriteFailure::kName, EIO},
+        {"renaming fails", Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr}, WriteFailure::kRename, EXDEV},
+        {"renaming a named file fails", Ops{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr},
          WriteFailure::kRename, EXDEV},
-        {"named file, disk full", Ops{NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr},
+        {"named file, disk full", Ops{NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr, nullptr},
          WriteFailure::kWrite, ENOSPC},
     };
     for (const Case& c : cases)

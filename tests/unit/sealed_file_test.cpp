@@ -119,7 +119,7 @@ TEST(SealedFile, WithoutUnnamedFilesANamedTemporaryServes)
 {
     TempDir dir;
     std::string path = dir.Path("doc.txts");
-    FileOpsGuard guard(sealed_testing::FileOps{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr});
+    FileOpsGuard guard(sealed_testing::FileOps{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     ASSERT_TRUE(WriteSealedFile(path, "first", "pw"));
     ASSERT_TRUE(WriteSealedFile(path, "second", "pw"));
     std::string text;
@@ -164,20 +164,38 @@ TEST(SealedFile, ALinkThatAppearedIsReplacedNotFollowed)
 }
 
 // A save killed between naming its file and putting it in place leaves the named file; the next save into the
-// folder removes it, unless another save still holds it.
-TEST(SealedFile, TheNextSaveRemovesWhatAKilledOneLeft)
+// folder removes it, unless another save still holds it. Nothing else is ever removed, whatever its name.
+TEST(SealedFile, TheNextSaveRemovesWhatAKilledOneLeftAndNothingElse)
 {
     TempDir dir;
-    std::string left = dir.Path(".quorvelle-AbCd1234"), busy = dir.Path(".quorvelle-Busy5678");
-    WriteBytes(left, FromString("sealed bytes of a save that never finished"));
-    WriteBytes(busy, FromString("a save under way"));
-    WriteBytes(dir.Path(".quorvelle"), FromString("not one of ours"));
-    WriteBytes(dir.Path(".quorvelle-notes"), FromString("a person's own file"));
-    int held = open(busy.c_str(), O_RDONLY);
+    std::string left = NewTemporaryName(), busy = NewTemporaryName();
+    ASSERT_TRUE(IsTemporaryName(left.c_str()));
+    WriteBytes(dir.Path(left), FromString("sealed bytes of a save that never finished"));
+    WriteBytes(dir.Path(busy), FromString("a save under way"));
+    std::vector<std::string> kept = {".quorvelle", ".quorvelle-notes", ".quorvelle-diary123", ".quorvelle-AbCd1234",
+                                     ".quorvelle-AbC123", ".quorvelle-AbCd1234AbCd1234", "doc.txts", busy,
+                                     left.substr(0, left.size() - 1) + (left.back() == 'a' ? "b" : "a")};
+    for (const std::string& name : kept)
+        WriteBytes(dir.Path(name), FromString("a person's own file"));
+    int held = open(dir.Path(busy).c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    ASSERT_TRUE(WriteSealedFile(dir.Path("doc.txts"), "text", "pw"));
+    for (int save = 0; save < 3; ++save)
+        ASSERT_TRUE(WriteSealedFile(dir.Path("doc.txts"), "text", "pw"));
     close(held);
-    std::vector<std::string> names = Entries(dir.path());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".quorvelle", ".quorvelle-Busy5678", ".quorvelle-notes", "doc.txts"}));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries(dir.path()), kept);
+}
+
+// On FAT through FUSE a chmod fails with ENOSYS: the mode cannot be held, and the save goes through.
+TEST(SealedFile, AModeTheFileSystemCannotHoldIsNoFailure)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts");
+    FileOpsGuard fat(sealed_testing::FileOps{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, NoChmod});
+    ASSERT_TRUE(WriteSealedFile(path, "first", "pw"));
+    ASSERT_TRUE(WriteSealedFile(path, "second", "pw"));
+    std::string text;
+    EXPECT_TRUE(ReadSealedFile(path, text, "pw"));
+    EXPECT_EQ(text, "second");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
 }

@@ -117,7 +117,7 @@ int NoUnnamedFiles(int, mode_t)
     errno = EOPNOTSUPP;
     return -1;
 }
-int FailCreate(char*)
+int FailCreate(int, const char*, mode_t)
 {
     errno = EACCES;
     return -1;
@@ -173,4 +173,9 @@ bool ReadSealedFile(const std::string& path, std::string& text, const std::strin
         return false;
     text = read;
     return true;
+}
+int NoChmod(int, mode_t)
+{
+    errno = ENOSYS;
+    return -1;
 }

@@ -52,7 +52,8 @@ struct FileOpsGuard
 // File steps that fail as a full, broken or unusual disk makes them fail.
 int FailUnnamed(int dirFd, mode_t mode);     // ENOSPC
 int NoUnnamedFiles(int dirFd, mode_t mode);  // EOPNOTSUPP: a file system without unnamed files
-int FailCreate(char* pathTemplate);          // EACCES
+int FailCreate(int dirFd, const char* name, mode_t mode);  // EACCES
+int NoChmod(int fd, mode_t mode);                         // ENOSYS, as FAT through FUSE answers
 int FailLink(int fd, int dirFd, const char* name);                 // EIO
 ssize_t FailWrite(int fd, const void* data, size_t length);        // ENOSPC
 ssize_t ShortWrite(int fd, const void* data, size_t length);       // half of it, then ENOSPC
