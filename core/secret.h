@@ -6,6 +6,7 @@
 #include <new>
 #include <openssl/crypto.h>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 template <class T>
@@ -40,6 +41,50 @@ struct WipingAllocator
 
 using SecretBytes = std::vector<char, WipingAllocator<char>>;
 
+// Memory for a password: whole pages of its own, held in memory (mlock) while in use so that they never reach
+// swap, and wiped before they go. (Pages of its own, since an unlock would free the lock of any other secret on a
+// shared page.) Where the system refuses the lock (a limit reached), the bytes are still wiped.
+template <class T>
+struct LockingAllocator
+{
+    using value_type = T;
+
+    LockingAllocator() = default;
+    template <class U>
+    LockingAllocator(const LockingAllocator<U>&) noexcept
+    {
+    }
+
+    static std::size_t Pages(std::size_t n)
+    {
+        const std::size_t page = 4096;
+        return (n * sizeof(T) + page - 1) / page * page;
+    }
+    T* allocate(std::size_t n)
+    {
+        void* p = ::operator new(Pages(n), std::align_val_t(4096));
+        mlock(p, Pages(n));
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        OPENSSL_cleanse(p, Pages(n));
+        munlock(p, Pages(n));
+        ::operator delete(p, std::align_val_t(4096));
+    }
+
+    template <class U>
+    bool operator==(const LockingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const LockingAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
 // A password as the UTF-8 bytes it was typed in, from the prompt to the key derivation: one owner, wiped when
 // it goes; copies are owned and wiped the same way. There is no conversion to any other form.
 class Secret
@@ -57,7 +102,7 @@ public:
     }
     int size() const { return static_cast<int>(m_bytes.size()); }
     bool empty() const { return m_bytes.empty(); }
-    void clear() { SecretBytes().swap(m_bytes); }
+    void clear() { decltype(m_bytes)().swap(m_bytes); }
 
     // Compared in time that does not depend on where the bytes differ.
     bool operator==(const Secret& o) const
@@ -68,5 +113,5 @@ public:
     bool operator!=(const Secret& o) const { return !(*this == o); }
 
 private:
-    SecretBytes m_bytes;
+    std::vector<char, LockingAllocator<char>> m_bytes;
 };

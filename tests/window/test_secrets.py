@@ -78,6 +78,36 @@ class Secrets(WindowTest):
                 self.assertEqual(memory_copies(p.proc.pid, password), [])
                 self.finish(p)
 
+    def test_no_copy_is_left_after_a_save_and_new_or_a_wrong_password(self):
+        # Dumpable, so that this test may read the program's memory as an adversary with the rights would.
+        env = {"QUORVELLE_DUMPABLE": "1"}
+        saved = "Kanari-Saved-保存の合言葉-2026!"
+        path = os.path.join(self.dir, "saved.txts")
+        p = self.start(env=env)
+        win = save_as(p, p.window(), path, saved)
+        p.type("more", win=win)
+        p.key("ctrl+s", win=win)
+        wait_until(lambda: (openssl_dec(path, saved) or b"").endswith(b"more"), 10, "the plain save")
+        p.key("ctrl+n", win=win)
+        p.window()
+        self.assertEqual(memory_copies(p.proc.pid, saved), [])
+        self.finish(p)
+
+        # A wrong password, then Cancel in the prompt that comes back.
+        wrong = "Kanari-Wrong-間違いの合言葉-2026!"
+        p = self.start(path, env=env)
+        prompt = p.window("開く")
+        p.type(wrong, win=prompt)
+        p.key("Return")
+        error = p.window("開く", besides=(prompt,))
+        p.key("Return", win=error)
+        p.gone(error)
+        prompt = p.window("開く")
+        p.key("Escape", win=prompt)
+        p.gone(prompt)
+        p.window()
+        self.assertEqual(memory_copies(p.proc.pid, wrong), [])
+        self.finish(p)
 
     def test_the_text_reaches_no_file_but_the_sealed_document(self):
         canaries = ("CANARY-zq81", "カナリア鳥")
