@@ -68,12 +68,7 @@ wxArrayString DecodeArguments(int argc, char** argv)
 {
     wxArrayString decoded;
     for (int i = 0; i < argc; ++i)
-    {
-        wxString arg = wxString::FromUTF8(argv[i]);
-        if (arg.empty())
-            arg = wxString(argv[i], wxConvLocal);
-        decoded.push_back(arg);
-    }
+        decoded.push_back(wxString(argv[i], *wxConvFileName));
     return decoded;
 }
 

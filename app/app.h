@@ -27,8 +27,8 @@ public:
     AppRes* m_appRes = nullptr;
 };
 
-// Command-line arguments decoded as UTF-8 (the file system's encoding), or by the locale where they are not
-// UTF-8; an argument that neither can express becomes empty.
+// Command-line arguments decoded as file names are (wxConvFileName): UTF-8, whatever the locale, with any byte
+// that is not UTF-8 kept so that the name still leads to its file.
 wxArrayString DecodeArguments(int argc, char** argv);
 
 // The catalogue's text under key (an empty text for a key it lacks).

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <wx/strconv.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
@@ -49,4 +50,10 @@ bool DisplayAvailable()
             return true;
     }
     return false;
+}
+
+void UseFileNameBytes()
+{
+    static wxMBConvUTF8 fileNames(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    wxConvFileName = &fileNames;
 }

@@ -20,3 +20,8 @@ void KeepSecretsInProcess();
 
 // Whether there is a display to open a window on: the environment names an X or a Wayland one.
 bool DisplayAvailable();
+
+// File names are bytes here, UTF-8 as the file system keeps them whatever the locale says. A name that is not
+// UTF-8 still names its file: its stray bytes pass through the program as characters of a private plane and come
+// back as the same bytes.
+void UseFileNameBytes();

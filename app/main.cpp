@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         fputs("quorvelle: cannot open a window: no display (is DISPLAY set?)\n", stderr);
         return 1;
     }
-    wxConvFileName = &wxConvUTF8;
+    UseFileNameBytes();
     std::vector<char*> kept = {argv[0]};
     if (!line.file.empty())
         kept.push_back(const_cast<char*>(line.file.c_str()));

@@ -81,6 +81,19 @@ bool Reachable(const Rect& rect, const std::vector<Rect>& screens)
     return false;
 }
 
+Size Fit(const Size& stored, const std::vector<Rect>& screens)
+{
+    int widest = 0, tallest = 0;
+    for (const Rect& s : screens)
+    {
+        widest = std::max(widest, s.width);
+        tallest = std::max(tallest, s.height);
+    }
+    if (widest <= 0 || tallest <= 0)
+        return stored;
+    return Size{std::min(stored.width, widest), std::min(stored.height, tallest)};
+}
+
 Size FirstWindow(const Rect& screen)
 {
     return Size{std::max(640, screen.width * 2 / 3), std::max(480, screen.height * 2 / 3)};

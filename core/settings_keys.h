@@ -48,7 +48,12 @@ bool Reachable(const Rect& rect, const std::vector<Rect>& screens);
 struct Size
 {
     int width, height;
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
 };
+
+// A stored size no larger than the widest and tallest of the screens: a size no screen can show is a damaged
+// value, not a wish.
+Size Fit(const Size& stored, const std::vector<Rect>& screens);
 // The size of a window without a stored placement: two thirds of the screen, and no smaller than 640 by 480.
 Size FirstWindow(const Rect& screen);
 }

@@ -29,7 +29,7 @@ void ShowError(const char* message, const char* caption)
 
 std::string Bytes(const wxString& path)
 {
-    return std::string(path.utf8_str());
+    return std::string(path.fn_str());
 }
 
 // What the user is told when a file cannot be opened: why, where the cause is known.
@@ -66,7 +66,7 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path)
 
 wxString MyFrame::FileName() const
 {
-    return wxString::FromUTF8(m_document.Path().c_str());
+    return wxString(m_document.Path().c_str(), *wxConvFileName);
 }
 
 bool MyFrame::AskToSave()

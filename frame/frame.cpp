@@ -118,6 +118,10 @@ bool MyFrame::Show(bool show)
 void MyFrame::SetDocument()
 {
     wxString name = wxFileName(FileName()).GetFullName();
+    // Bytes of a name that are not UTF-8 show as replacement characters.
+    for (auto c = name.begin(); c != name.end(); ++c)
+        if ((*c).GetValue() >= 0x100000 && (*c).GetValue() < 0x100100)
+            *c = wxUniChar(0xfffd);
     if (name.empty())
         name = CatalogueText("untitled");
     SetTitle(wxString::Format(CatalogueText("fmt_frame"), name, CatalogueText("appname")));

@@ -98,6 +98,8 @@ bool FontFrom(const std::string& description, wxFont& font)
 
 bool MakeFolders(const std::string& path)
 {
+    // A folder that cannot be made (a file in its place) is no reason to hold up quitting with a message.
+    wxLogNull quiet;
     wxFileName dir = wxFileName::DirName(wxFileName(wxString(path.c_str(), *wxConvFileName)).GetPath());
     return dir.DirExists() || dir.Mkdir(0700, wxPATH_MKDIR_FULL);
 }
@@ -111,7 +113,10 @@ void MyFrame::LoadSettings()
         Maximize(maximized);
     if (!maximized && stored.placement)
     {
-        const settings::Rect& r = *stored.placement;
+        settings::Rect r = *stored.placement;
+        settings::Size size = settings::Fit({r.width, r.height}, Screens());
+        r.width = size.width;
+        r.height = size.height;
         // Where no part of the window would show on any screen (a screen that is gone), the window manager
         // places it; the size stays.
         bool place = settings::Reachable(r, Screens());

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv))
         return 2;
     wxSetAssertHandler(ReportAssert);
+    UseFileNameBytes();
     // Log messages go to the test output, never into message boxes of their own.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxTheApp->CallOnInit())

@@ -188,6 +188,19 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadOrWrittenStartsWithDefaults)
     }
 }
 
+// A size no screen can show is damaged: the window fits the screen, and the next close writes what it showed.
+TEST_F(SettingsTest, AnOversizedWindowIsCutToTheScreenAndNotWrittenBack)
+{
+    WriteStore("WindowPosX=0\nWindowPosY=0\nWindowPosWidth=2147483647\nWindowPosHeight=2147483647\n");
+    Open();
+    wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_LE(m_frame->GetSize().x, screen.width);
+    EXPECT_LE(m_frame->GetSize().y, screen.height);
+    ASSERT_TRUE(Close());
+    std::string stored = ReadStore();
+    EXPECT_EQ(stored.find("2147483647"), std::string::npos) << stored;
+}
+
 // What the window asks of the window manager before it is shown; the window manager may still keep a window
 // partly on the screen.
 TEST_F(SettingsTest, AStoredPlacementOffEveryScreenIsLeftToTheWindowManager)

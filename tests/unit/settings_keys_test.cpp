@@ -79,3 +79,20 @@ TEST(SettingsKeys, TheFirstWindowIsTwoThirdsOfTheScreenAndNoSmallerThan640By480)
     EXPECT_EQ(FirstWindow({0, 0, 800, 600}).width, 640);
     EXPECT_EQ(FirstWindow({0, 0, 800, 600}).height, 480);
 }
+
+TEST(SettingsKeys, AStoredSizeNoScreenCanShowIsCutToTheLargestScreen)
+{
+    const std::vector<settings::Rect> screens = {{0, 0, 1280, 1024}, {1280, 0, 1920, 900}};
+    struct Case
+    {
+        settings::Size stored, fitted;
+    } cases[] = {
+        {{800, 600}, {800, 600}},
+        {{2147483647, 2147483647}, {1920, 1024}},
+        {{1920, 1024}, {1920, 1024}},
+        {{5000, 300}, {1920, 300}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings::Fit(c.stored, screens), c.fitted) << c.stored.width << "x" << c.stored.height;
+    EXPECT_EQ(settings::Fit({5000, 5000}, {}), (settings::Size{5000, 5000}));  // no screen known: as it stands
+}

@@ -22,7 +22,8 @@ TEST(Arguments, FileNamesDecodeAsUtf8WhateverTheLocale)
     EXPECT_EQ(args[0], "quorvelle");
     EXPECT_EQ(args[1], wxString::FromUTF8("/tmp/日本語.txts"));
     EXPECT_EQ(args[2], "/tmp/plain name.txts");
-    EXPECT_EQ(args[3], "");
+    // Kept, so that it still leads to its file.
+    EXPECT_EQ(std::string(args[3].fn_str()), latin1);
 }
 
 namespace

@@ -1,3 +1,4 @@
+#include "app/desktop.h"
 #include <gtest/gtest.h>
 #include <wx/init.h>
 #include <wx/string.h>
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     if (!init.IsOk())
         return 2;
     wxSetAssertHandler(ReportAssert);
+    UseFileNameBytes();
     return RUN_ALL_TESTS();
 }

@@ -99,9 +99,9 @@ class Program:
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
         # GSETTINGS_BACKEND: a test display has no session bus for the desktop's settings store.
-        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
-                   NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory", **(env or {}))
+        env = dict(dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
+                        NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory"), **(env or {}))
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
         self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,

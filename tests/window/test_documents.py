@@ -127,6 +127,19 @@ class Documents(WindowTest):
         p.window("open.txts - " + APP)
         self.assertEqual(openssl_dec(path, ""), b"open to anyone")
 
+    def test_a_name_that_is_not_utf8_opens_from_the_command_line_and_saves_back_to_it(self):
+        path = os.path.join(os.fsencode(self.dir), b"caf\xe9 \xe6\x97\xa5.txts")  # Latin-1 and UTF-8 mixed
+        openssl_enc(b"old\n", os.fsdecode(path), "pw")
+        p = self.start(path)
+        self.answer_open_prompt(p, "pw")
+        win = p.window("caf\ufffd \u65e5.txts - " + APP)
+        p.key("ctrl+End", win=win)
+        p.type("new")
+        before = os.stat(path).st_mtime_ns
+        p.key("ctrl+s", win=win)
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+        self.assertEqual(openssl_dec(os.fsdecode(path), "pw"), b"old\nnew")
+
     def test_closing_with_unsaved_text_asks(self):
         p = self.start()
         win = p.window()

@@ -85,6 +85,16 @@ class Settings(WindowTest):
         screenshot("settings-maximised", win)
         self.close(p, win)
 
+    def test_a_settings_folder_that_cannot_be_made_keeps_quitting_quiet(self):
+        blocked = os.path.join(self.dir, "a file, not a folder")
+        with open(blocked, "w") as f:
+            f.write("in the way")
+        p = self.start(env={"XDG_CONFIG_HOME": blocked})
+        win = p.window()
+        p.key("ctrl+q", win=win)
+        # A message box would hold the program open.
+        self.assertEqual(p.wait_exit(), 0)
+
     def test_about_by_its_keys(self):
         p, win = self.session()
         p.key("alt+h", "a", win=win)
