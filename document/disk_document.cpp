@@ -122,6 +122,17 @@ DocumentResult DiskDocument::MayReplace(const std::string& path, bool& followLin
     return DocumentResult::kChangedOnDisk;
 }
 
+DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, bool followLinks)
+{
+    Protection protection;
+    struct stat st;
+    if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0 || !S_ISREG(st.st_mode))
+        return protection;
+    protection.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    protection.otherLinks = st.st_nlink > 1;
+    return protection;
+}
+
 DocumentResult DiskDocument::Save(const std::string& path, const Secret& password, const TextPieces& text,
                                   bool followLinks)
 {

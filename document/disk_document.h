@@ -74,6 +74,14 @@ public:
     // a link that appeared since is replaced, never followed.
     DocumentResult MayReplace(const std::string& path, bool& followLinks) const;
 
+    // What a person did to protect the file now at path, each a reason to ask before it is replaced.
+    struct Protection
+    {
+        bool readOnly = false;    // no one may write to it (chmod a-w)
+        bool otherLinks = false;  // it has other names, which a replacement would leave with the old content
+    };
+    static Protection ProtectionOf(const std::string& path, bool followLinks = true);
+
     // Seals text into the file at path under password, in the document's form, replacing it whole or not at all.
     // Done: the document is now that file, under that password; otherwise nothing changes here, and the old file
     // keeps its content.

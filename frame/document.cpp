@@ -111,10 +111,21 @@ bool MyFrame::MayReplace(const wxString& path, bool& followLinks)
 {
     // Another program changed the file, or put another one (or a link to one) at its path since it was read or
     // written here.
-    if (m_document.MayReplace(Bytes(path), followLinks).Done())
-        return true;
-    return wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), path), CatalogueText("save"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+    if (!m_document.MayReplace(Bytes(path), followLinks).Done() &&
+        wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), path), CatalogueText("save"),
+                     wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
+        return false;
+    return MayBreakProtection(path, followLinks, "save");
+}
+
+bool MyFrame::MayBreakProtection(const wxString& path, bool followLinks, const char* caption)
+{
+    DiskDocument::Protection protection = DiskDocument::ProtectionOf(Bytes(path), followLinks);
+    auto ask = [&](const char* format) {
+        return wxMessageBox(wxString::Format(CatalogueText(format), path), CatalogueText(caption),
+                            wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+    };
+    return (!protection.readOnly || ask("fmt_read_only")) && (!protection.otherLinks || ask("fmt_hard_links"));
 }
 
 bool MyFrame::SaveDocument(const wxString& path, const Secret& password, bool followLinks)
@@ -162,7 +173,8 @@ bool MyFrame::ChooseSavePath(wxFileDialog& files, wxString& path)
         wxString typed = files.GetPath();
         path = wxString::FromUTF8(SavedName(std::string(typed.utf8_str()), files.GetFilterIndex() == 0).c_str());
         m_lastFolder = wxPathOnly(path);
-        if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY) || AskToOverwrite(path))
+        if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY) ||
+            (AskToOverwrite(path) && MayBreakProtection(path, true, "save_as")))
             return true;
     }
 }

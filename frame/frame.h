@@ -101,6 +101,9 @@ private:
     // Whether the document may be written to path: asks when the file there is no longer the one read from
     // or last written to (followLinks then says whether a link found at path may be followed).
     bool MayReplace(const wxString& path, bool& followLinks);
+    // Whether the file at path may be replaced although a person protected it (read-only, or other names for it):
+    // asks about each, under caption.
+    bool MayBreakProtection(const wxString& path, bool followLinks, const char* caption);
     bool ChooseSavePath(wxFileDialog& files, wxString& path);
     bool AskToOverwrite(const wxString& path);
     bool AskNewPassword(const wxString& path, Secret& password);

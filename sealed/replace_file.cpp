@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -183,6 +184,28 @@ void RemoveLeftovers(int dirFd)
     }
 }
 
+// Gives the new file the old one's extended attributes, an access list among them. What the file system or the
+// user's rights refuse is left out: the content matters more.
+void CopyAttributes(const std::string& from, int to)
+{
+    ssize_t size = llistxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<size_t>(size));
+    size = llistxattr(from.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; size > 0 && at < size; at += static_cast<ssize_t>(strlen(names.data() + at)) + 1)
+    {
+        const char* name = names.data() + at;
+        ssize_t length = lgetxattr(from.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(static_cast<size_t>(length) + 1);
+        length = lgetxattr(from.c_str(), name, value.data(), value.size());
+        if (length >= 0)
+            fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0);
+    }
+}
+
 // Whether a failed chmod or chown says only that the file system cannot hold the mode or owner.
 bool CannotHold(int error)
 {
@@ -306,6 +329,8 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
         if (keepsOld && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
             fchown(file.fd, st.st_uid, st.st_gid) != 0 && !CannotHold(errno))
             return fail(WriteFailure::kPermissions);
+        if (keepsOld)
+            CopyAttributes(target, file.fd);
         // Write-behind: the disk starts on each megabyte as soon as it is written, so the flush at the end has
         // little left to wait for.
         off_t writtenBytes = 0, started = 0;

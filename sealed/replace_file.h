@@ -87,8 +87,8 @@ using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
 // behind, and a name as long as the file system allows can still be saved.
 //
 // With followLinks, a symbolic link at path stays and the file it leads to is replaced; otherwise a link there
-// is itself replaced by the file. A new file is private to its owner; an existing one keeps its mode and,
-// where possible, its owner. On success, written (if given) identifies the file now at path; on failure, failure
+// is itself replaced by the file. A new file is private to its owner; an existing one keeps its mode, its
+// extended attributes (an access list among them) and, where possible, its owner. On success, written (if given) identifies the file now at path; on failure, failure
 // (if given) says where it failed.
 bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce,
                  bool followLinks = true, FileIdentity* written = nullptr, WriteFailure* failure = nullptr);

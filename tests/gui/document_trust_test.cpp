@@ -38,6 +38,34 @@ TEST_F(DocumentTest, ASaveOverAFileSomeoneElseChangedAsksFirst)
     EXPECT_EQ(CliText(path, "pw"), "again");
 }
 
+// A file made read-only, or one with other names, is replaced only on a clear yes.
+TEST_F(DocumentTest, AProtectedFileIsReplacedOnlyOnAClearYes)
+{
+    wxString path = ModifiedNamedDocument();
+    auto ask = [&](const char* format, const char* caption, int answer) {
+        return ExpectMessage(wxString::Format(Text(format), path), Text(caption),
+                             wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, answer);
+    };
+    ASSERT_EQ(chmod(path.utf8_str(), 0400), 0);
+    Bytes old = ReadBytes(path.utf8_string());
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ask("fmt_read_only", "save", wxID_NO));
+    EXPECT_EQ(ReadBytes(path.utf8_string()), old);
+    EXPECT_TRUE(Ed()->IsModified());
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()), ask("fmt_read_only", "save", wxID_YES));
+    EXPECT_EQ(CliText(path, "pw"), "edited");
+
+    ASSERT_EQ(chmod(path.utf8_str(), 0600), 0);
+    ASSERT_EQ(link(path.utf8_str(), m_dir.Path("second name").c_str()), 0);
+    Ed()->SetValue("linked");
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), ask("fmt_hard_links", "save", wxID_NO));
+    EXPECT_EQ(CliText(U(m_dir.Path("second name")), "pw"), "edited");
+    // Under a new name, after the overwrite question.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), path), Overwrite(path, wxID_YES),
+                  ask("fmt_hard_links", "save_as", wxID_YES), ExpectSavePassword(path, "pw", "pw"));
+    EXPECT_EQ(CliText(path, "pw"), "linked");
+    EXPECT_EQ(CliText(U(m_dir.Path("second name")), "pw"), "edited");
+}
+
 TEST_F(DocumentTest, ALinkSwappedInSinceOpeningIsNeverFollowed)
 {
     wxString path = ModifiedNamedDocument();

@@ -128,6 +128,8 @@ TEST(Catalogue, RealResourceHoldsEveryText)
         {"fmt_wrong_password", "ファイル %1$s を開けません。パスワードが違うか、ファイルが壊れています。\n\nもう一度パスワードを入力してください。"},
         {"fmt_not_text", "ファイル %1$s の中身は UTF-8 のテキストではないため開けません。\n\nクオルヴェルで開けるのは UTF-8 のテキストだけです。"},
         {"ask_empty_password", "パスワードが空です。このまま保存すると、だれでもこのファイルを開けます。\n\n空のパスワードで保存しますか?"},
+        {"fmt_read_only", "ファイル %1$s は読み取り専用になっています。\n\n上書きしますか?"},
+        {"fmt_hard_links", "ファイル %1$s にはほかの名前 (ハードリンク) があります。上書きすると、ほかの名前は前の内容のまま残ります。\n\n上書きしますか?"},
     };
     for (const auto& [key, text] : expected)
         EXPECT_EQ(cat->GetString(key), wxString::FromUTF8(text)) << key;

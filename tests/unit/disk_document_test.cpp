@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -330,4 +331,36 @@ TEST(DiskDocument, AWrongPasswordWithPaddingThatHoldsIsStillAWrongPassword)
         ++count;
     }
     EXPECT_GE(count, 3);
+}
+
+TEST(DiskDocument, WhatAPersonDidToProtectAFileIsSeenAndKept)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts");
+    DiskDocument document;
+    ASSERT_TRUE(Save(document, path, "text", "pw").Done());
+    EXPECT_FALSE(DiskDocument::ProtectionOf(path).readOnly);
+    EXPECT_FALSE(DiskDocument::ProtectionOf(path).otherLinks);
+    EXPECT_FALSE(DiskDocument::ProtectionOf(dir.Path("missing")).readOnly);
+
+    // An attribute and an access list of the person's: the replaced file keeps both, and its mode.
+    ASSERT_EQ(setxattr(path.c_str(), "user.origin", "mine", 4, 0), 0);
+    bool acl = std::system(("setfacl -m u:nobody:r '" + path + "' 2>/dev/null").c_str()) == 0;
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
+    EXPECT_TRUE(DiskDocument::ProtectionOf(path).readOnly);
+    ASSERT_TRUE(Save(document, path, "again", "pw").Done());
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "mine");
+    if (acl)
+    {
+        EXPECT_GT(getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(CliText(dir, path, "pw"), "again");
+
+    ASSERT_EQ(link(path.c_str(), dir.Path("other name").c_str()), 0);
+    EXPECT_TRUE(DiskDocument::ProtectionOf(path).otherLinks);
 }
