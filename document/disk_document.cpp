@@ -17,8 +17,6 @@ DocumentResult DocumentFile::Examine(const std::string& path)
         return {DocumentResult::kReadFailed, errno};
     if (!S_ISREG(m_stat.st_mode))
         return {DocumentResult::kNotRegularFile, S_ISDIR(m_stat.st_mode) ? EISDIR : 0};
-    if (m_stat.st_size > kLargestSealedFile)
-        return {DocumentResult::kTooLarge, EFBIG};
     // Read here, so that a file no password can open is turned away before one is asked for.
     if (!IsSealedLength(m_stat.st_size))
         return DocumentResult::kNotSealed;

@@ -16,7 +16,6 @@ struct DocumentResult
     {
         kDone,
         kNotRegularFile,  // missing, a folder, a pipe, a device: nothing a document can be read from
-        kTooLarge,        // larger than the largest text the program opens
         kNotSealed,       // no "Salted__" header, or a length the cipher cannot have
         kWrongPassword,   // or a damaged file: the two look the same
         kNotText,         // not UTF-8, or a NUL character
@@ -40,10 +39,13 @@ class DocumentFile
 {
 public:
     // Opens the file at path (UTF-8 bytes) without waiting on it (a pipe, a device) and checks that it can be a
-    // document: a regular file no larger than kLargestSealedFile, that begins with the magic and has a length
-    // the cipher can give. None of this needs the password.
+    // document: a regular file that begins with the magic and has a length the cipher can give. None of this
+    // needs the password.
     DocumentResult Examine(const std::string& path);
     const std::string& Path() const { return m_path; }
+    // Larger than the largest text this program opens quickly (kLargestSealedFile): worth a question first.
+    bool Large() const { return m_stat.st_size > kLargestSealedFile; }
+    long long Size() const { return m_stat.st_size; }
 
 private:
     friend class DiskDocument;

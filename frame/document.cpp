@@ -43,9 +43,6 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path)
         if (result.error == 0 || result.error == EISDIR)
             message = wxString::Format(CatalogueText("fmt_not_a_file"), path);
         break;
-    case DocumentResult::kTooLarge:
-        message = wxString::Format(CatalogueText("fmt_too_large"), path, static_cast<int>(kLargestText >> 20));
-        break;
     case DocumentResult::kNotSealed:
         message = wxString::Format(CatalogueText("fmt_not_sealed"), path);
         break;
@@ -99,7 +96,7 @@ bool MyFrame::Save()
         return SaveAs();
     wxString path = FileName();
     bool followLinks = true;
-    if (!MayReplace(path, followLinks))
+    if (!MayReplace(path, followLinks) || !MaySaveLarge("save"))
         return false;
     if (SaveDocument(path, m_document.Password(), followLinks))
         return true;
@@ -116,6 +113,14 @@ bool MyFrame::MayReplace(const wxString& path, bool& followLinks)
                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
     return MayBreakProtection(path, followLinks, "save");
+}
+
+bool MyFrame::MaySaveLarge(const char* caption)
+{
+    // A text past the limit saves, but the person learns first that opening it again will be slow.
+    return !m_text->LongerThan(kLargestText) ||
+           wxMessageBox(wxString::Format(CatalogueText("fmt_save_large"), static_cast<int>(kLargestText >> 20)),
+                        CatalogueText(caption), wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
 }
 
 bool MyFrame::MayBreakProtection(const wxString& path, bool followLinks, const char* caption)
@@ -153,6 +158,8 @@ bool MyFrame::SaveAs()
         Secret password;
         if (!AskNewPassword(path, password))
             continue;  // back to the chooser, where the person left it
+        if (!MaySaveLarge("save_as"))
+            return false;
         bool saved = SaveDocument(path, password);
         if (!saved)
             ShowError("save_error", "save_as");
@@ -235,6 +242,12 @@ bool MyFrame::OpenDocument(const wxString& path)
         ShowOpenFailure(examined, path);
         return true;
     }
+    // Every file can be reached, the largest too, but only on a clear yes.
+    if (file.Large() &&
+        wxMessageBox(wxString::Format(CatalogueText("fmt_ask_large"), path, static_cast<int>(file.Size() >> 20),
+                                      static_cast<int>(kLargestText >> 20)),
+                     CatalogueText("open"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
+        return true;
 
     // A wrong password brings the prompt back for the same file; Cancel then ends the open.
     for (bool again = false;; again = true)

@@ -244,6 +244,20 @@ TextPieces Editor::Pieces() const
     };
 }
 
+bool Editor::LongerThan(long long limit) const
+{
+    long long chars = gtk_text_buffer_get_char_count(Buffer());
+    if (chars > limit || chars * 4 <= limit)
+        return chars > limit;
+    long long bytes = 0;
+    TextPieces pieces = Pieces();
+    const char* data = nullptr;
+    size_t size = 0;
+    while (bytes <= limit && pieces(data, size))
+        bytes += static_cast<long long>(size);
+    return bytes > limit;
+}
+
 void Editor::LoadUtf8(const char* text, size_t bytes)
 {
     StartLoading();

@@ -44,6 +44,9 @@ public:
     // The whole text in pieces of some thousand characters, each wiped when the next is taken: for writing a
     // large text without a copy of all of it.
     TextPieces Pieces() const;
+    // Whether the text takes more than limit bytes in UTF-8; counted only when its length in characters leaves
+    // it open.
+    bool LongerThan(long long limit) const;
     // Replaces the whole text as a document that was just opened: no change event, not modified, the caret at
     // the start, and an empty history.
     void LoadUtf8(const char* text, size_t bytes);

@@ -105,6 +105,8 @@ private:
     // asks about each, under caption.
     bool MayBreakProtection(const wxString& path, bool followLinks, const char* caption);
     bool ChooseSavePath(wxFileDialog& files, wxString& path);
+    // Whether a text too large to open quickly may be saved: says so first, under caption.
+    bool MaySaveLarge(const char* caption);
     bool AskToOverwrite(const wxString& path);
     bool AskNewPassword(const wxString& path, Secret& password);
     // The find dialog's event's search becomes the search data.

@@ -12,8 +12,9 @@ const int kSaltLength = 8;
 const int kHeaderLength = kMagicLength + kSaltLength;
 const int kBlockLength = 16;
 
-// The largest text the program opens: larger files are refused before anything is read, because the text view
-// of this platform would take minutes and gigabytes over them.
+// The largest text the program opens quickly: a larger file is opened only after a question, and a save of a
+// larger text says first that it will be slow to open, because the text view of this platform takes minutes and
+// gigabytes over them.
 const long long kLargestText = 64LL << 20;
 const long long kLargestSealedFile = kHeaderLength + kLargestText + kBlockLength;
 

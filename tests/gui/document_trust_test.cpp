@@ -89,8 +89,8 @@ TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
     State before = Now();
     ASSERT_EQ(mkfifo(m_dir.Path("pipe.txts").c_str(), 0600), 0);
     std::string large = m_dir.Path("large.txts");
-    WriteBytes(large, FromString("S"));
-    ASSERT_EQ(truncate(large.c_str(), kLargestSealedFile + 1), 0);
+    WriteBytes(large, FromString("Salted__12345678"));
+    ASSERT_EQ(truncate(large.c_str(), kLargestSealedFile + 16), 0);
     std::string limit = m_dir.Path("limit.txts");
     WriteBytes(limit, FromString("Salted__12345678"));
     ASSERT_EQ(truncate(limit.c_str(), kLargestSealedFile), 0);
@@ -107,9 +107,15 @@ TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
     // Gone: no cause of its own.
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("gone.txts")))),
                   ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
-    // Too large: said so, without asking for a password or reading anything.
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))),
-                  ExpectMessage(wxString::Format(Text("fmt_too_large"), U(large), 64), Text("open"), kError, wxID_OK));
+    // Larger than opens quickly: a question first (its size in it, default no), and on yes the prompt.
+    auto askLarge = [&](int answer) {
+        return ExpectMessage(wxString::Format(Text("fmt_ask_large"), U(large), 64, 64), Text("open"),
+                             wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, answer);
+    };
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))), askLarge(wxID_NO));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))), askLarge(wxID_YES),
+                  ExpectOpenPassword(U(large), "pw"), OpenFailure("fmt_wrong_password", U(large)),
+                  ExpectOpenPassword(U(large), "", wxID_CANCEL));
     // At the limit, the prompt comes (and the damaged file fails as any other would, asking again).
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(limit))), ExpectOpenPassword(U(limit), "pw"),
                   OpenFailure("fmt_wrong_password", U(limit)), ExpectOpenPassword(U(limit), "", wxID_CANCEL));
@@ -148,4 +154,36 @@ TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
         ASSERT_TRUE(m_frame->SaveDocument(path, "pw"));
         EXPECT_EQ(CliText(path, "pw"), c.text);
     }
+}
+
+// A text past the size that opens quickly still saves, after the person has been told; Cancel there saves nothing.
+TEST_F(DocumentTest, ATextPastTheLimitSavesAfterAWord)
+{
+    wxString path = ModifiedNamedDocument();
+    std::string line(63, 'x');
+    line += '\n';
+    std::string text;
+    text.reserve(static_cast<size_t>(kLargestText) + 64);
+    while (text.size() <= static_cast<size_t>(kLargestText))
+        text += line;
+    Ed()->LoadUtf8(text.data(), text.size());
+    Ed()->MarkDirty();
+    ASSERT_TRUE(Ed()->LongerThan(kLargestText));
+    ASSERT_FALSE(Ed()->LongerThan(static_cast<long long>(text.size())));
+    const ExpectMessage said(wxString::Format(Text("fmt_save_large"), 64), Text("save"),
+                             wxOK | wxCANCEL | wxICON_INFORMATION, wxID_CANCEL);
+    Bytes old = ReadBytes(path.utf8_string());
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), said);
+    EXPECT_EQ(ReadBytes(path.utf8_string()), old);
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()),
+                  ExpectMessage(wxString::Format(Text("fmt_save_large"), 64), Text("save"),
+                                wxOK | wxCANCEL | wxICON_INFORMATION, wxID_OK));
+    EXPECT_GT(ReadBytes(path.utf8_string()).size(), static_cast<size_t>(kLargestSealedFile));
+    // The file it made opens again, after the question.
+    Menu("mi_new");
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(path)),
+                  ExpectMessage(wxString::Format(Text("fmt_ask_large"), path, 64, 64), Text("open"),
+                                wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, wxID_YES),
+                  ExpectOpenPassword(path, "pw"));
+    EXPECT_TRUE(Ed()->LongerThan(kLargestText));
 }

@@ -103,13 +103,13 @@ TEST(DiskDocument, OpeningNamesWhyAFileCannotBeADocument)
     cases.push_back({"missing folder", dir.Path("nowhere/x.txts"), "pw", DocumentResult::kNotRegularFile});
     cases.push_back({"file as folder", dir.Path("good/x.txts"), "pw", DocumentResult::kNotRegularFile});
     cases.push_back({"empty path", "", "pw", DocumentResult::kNotRegularFile});
-    // Sparse files: nothing on disk, and nothing of them is read.
+    // Sparse files: nothing on disk, and nothing of them is read beyond the header.
     for (long long size : {kLargestSealedFile + 16, (1LL << 31) + 16})
     {
         std::string name = dir.Path("large" + std::to_string(size));
         WriteBytes(name, FromString("S"));
         EXPECT_EQ(truncate(name.c_str(), size), 0);
-        cases.push_back({"too large " + std::to_string(size), name, "pw", DocumentResult::kTooLarge});
+        cases.push_back({"large and not sealed " + std::to_string(size), name, "pw", DocumentResult::kNotSealed});
     }
 
     for (const Case& c : cases)
