@@ -1,5 +1,6 @@
 #include "frame/editor.h"
 #include "core/text_search.h"
+#include "frame/secret_clipboard.h"
 
 #include <algorithm>
 #include <memory>
@@ -172,6 +173,7 @@ Editor::Editor(wxWindow* parent, const wxSize& size, long style)
     g_signal_connect(buffer, "mark-set", G_CALLBACK(EditorSignals::MarkSet), this);
 
     GtkWidget* view = GetConnectWidget();
+    KeepClipboardSecret(GTK_TEXT_VIEW(view));
     g_signal_connect(view, "drag-begin", G_CALLBACK(EditorSignals::DragBegin), this);
     g_signal_connect(view, "drag-end", G_CALLBACK(EditorSignals::DragEnd), this);
     g_signal_connect(view, "drag-data-received", G_CALLBACK(EditorSignals::DataReceived), this);

@@ -3,6 +3,7 @@ after New, the text in any file the program writes, and what odd files on disk d
 
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -108,6 +109,36 @@ class Secrets(WindowTest):
         p.window()
         self.assertEqual(memory_copies(p.proc.pid, wrong), [])
         self.finish(p)
+
+    def test_the_clipboard_carries_the_secret_hint_and_goes_with_the_program(self):
+        log = os.path.join(self.dir, "manager.log")
+        manager = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "clipboard_manager.py"),
+                                    log], stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(manager.stdout.readline().strip(), "ready")
+            p = self.start()
+            win = p.window()
+            p.type("clipboard secret", win=win)
+            p.key("ctrl+a", "ctrl+c", win=win)
+
+            def clipboard(target):
+                done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], capture_output=True)
+                return done.stdout.decode() if done.returncode == 0 else None
+
+            wait_until(lambda: "x-kde-passwordManagerHint" in (clipboard("TARGETS") or ""), 10, "the hint")
+            self.assertEqual(clipboard("x-kde-passwordManagerHint"), "secret")
+            # Other programs paste as always.
+            self.assertEqual(clipboard("UTF8_STRING"), "clipboard secret")
+
+            p.key("ctrl+q", win=win)
+            ask = p.window(APP)
+            p.key("alt+n", win=ask)
+            self.assertEqual(p.wait_exit(), 0)
+            with open(log) as f:
+                self.assertEqual(f.read(), "", "the program offered its clipboard for keeping")
+        finally:
+            manager.kill()
+            manager.wait()
 
     def test_the_text_reaches_no_file_but_the_sealed_document(self):
         canaries = ("CANARY-zq81", "カナリア鳥")

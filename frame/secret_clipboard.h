@@ -1,0 +1,13 @@
+#pragma once
+// What the editor puts on the clipboard: the selected text, marked with the hint that password managers set, so
+// that clipboard managers which keep a history pass it over, and never offered for storing when the program
+// quits, so that it goes with the program. Copy and paste between programs while it runs work as always.
+
+#include <gtk/gtk.h>
+
+// The clipboard hint a secret carries, and its value.
+extern const char* const kSecretHintTarget;
+extern const char* const kSecretHintValue;
+
+// Takes over the text view's copy and cut (the keys, the context menu and the toolkit's Copy and Cut).
+void KeepClipboardSecret(GtkTextView* view);
