@@ -60,13 +60,18 @@ inline bool HasKeyboard(wxWindow* tlw)
     return false;
 }
 
-// Handles events until none has come for a while: what was sent to the display has then been handled.
+// Handles events until the display has had nothing new for this program over three round trips in a row: what
+// was sent to the display (by the simulator's connection too) has then been delivered and handled.
 inline void Settle()
 {
-    for (int i = 0; i < 8; ++i)
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    for (int quiet = 0; quiet < 3;)
     {
+        XSync(display, False);
+        bool busy = gtk_events_pending() || wxTheApp->Pending();
         wxYield();
-        wxMilliSleep(5);
+        wxTheApp->ProcessPendingEvents();
+        quiet = busy ? 0 : quiet + 1;
     }
 }
 

@@ -98,7 +98,7 @@ class Program:
     def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=()):
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
-        # GSETTINGS_BACKEND: a test display has no session bus for the desktop's settings store.
+        # GSETTINGS_BACKEND: the desktop's settings store stays out of the tests, whatever bus the display has.
         env = dict(dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
                         NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory"), **(env or {}))

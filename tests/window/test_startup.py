@@ -7,7 +7,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import APP, WindowTest, cpu_seconds, geometry, icon_sizes, region_differs, region_stats, screenshot, wait_until  # noqa: E402
+from harness import (APP, WindowTest, cpu_seconds, geometry, icon_sizes, region_differs, region_stats,  # noqa: E402
+                     screenshot, wait_idle, wait_until)
 
 
 class Startup(WindowTest):
@@ -18,7 +19,7 @@ class Startup(WindowTest):
         self.assertEqual(sorted(icon_sizes(win)), [(16, 16), (32, 32), (48, 48), (256, 256)])
 
         p.activate(win)
-        time.sleep(0.5)
+        wait_idle(p.proc.pid, time.monotonic(), quiet=0.3)  # drawn, and nothing more to draw
         before = screenshot("startup-empty", win)
         x, y, w, h = geometry(win)
         # The menu bar is the top strip of the client area; its labels make dark pixels on a light bar.
@@ -27,8 +28,8 @@ class Startup(WindowTest):
 
         p.type("Hello, world\n")
         p.type("二行目のテキスト")
-        after = wait_until(lambda: screenshot("startup-typed", win), 5, "screenshot")
-        self.assertTrue(region_differs(before, after, "%dx%d+0+40" % (w, h - 60)), "typed text did not appear")
+        wait_until(lambda: region_differs(before, screenshot("startup-typed", win), "%dx%d+0+40" % (w, h - 60)), 10,
+                   "the typed text to appear")
 
         # The typed text is unsaved: closing asks first, and No ends the program.
         p.key("alt+F4", win=win)
@@ -43,7 +44,7 @@ class Startup(WindowTest):
         p.type("some text to keep the update rules busy", win=win)
         p.key("shift+Home", "ctrl+c")  # text on the clipboard, a selection in the editor
 
-        time.sleep(1)  # let the last key's work finish before the measurement starts
+        wait_idle(p.proc.pid, time.monotonic(), quiet=0.5)  # the last key's work done before the measurement
         start, before = time.monotonic(), cpu_seconds(p.proc.pid)
         time.sleep(10)
         used = cpu_seconds(p.proc.pid) - before
