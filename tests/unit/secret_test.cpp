@@ -20,6 +20,9 @@ long LockedKb()
 
 TEST(Secret, APasswordsPagesStayInMemoryWhileItLives)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer takes mlock over and locks nothing";
+#endif
     long before = LockedKb();
     {
         Secret password("パスワード");
