@@ -1,5 +1,12 @@
 #include "document_fixture.h"
 
+namespace
+{
+// Texts behind the wrong passwords below are long enough that a wrong key shows as no text at all.
+const char kText[] = "the text, long enough that a wrong key shows in its first 64 bytes";
+const char kFromTheCommandLine[] = "from the command line, long enough that a wrong key shows in its first 64 bytes";
+}
+
 TEST_F(DocumentTest, NewClearsTextNameAndSearch)
 {
     wxString path = ModifiedNamedDocument();
@@ -252,7 +259,7 @@ TEST_F(DocumentTest, OpenFromMenuAdoptsTextNameAndPassword)
 TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
 {
     wxString path = ModifiedNamedDocument();
-    wxString other = MakeFile("other.txts", "other text", "right");
+    wxString other = MakeFile("other.txts", "other text, long enough that a wrong key shows in its first 64 bytes", "right");
     WriteBytes(m_dir.Path("plain.txt"), FromString("never sealed"));
     State before = Now();
     wxString plain = U(m_dir.Path("plain.txt"));
@@ -272,16 +279,16 @@ TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
 
 TEST_F(DocumentTest, AWrongPasswordThenTheRightOneOpensWithoutTheChooser)
 {
-    wxString file = MakeFile("秘密.txts", "the text", "right");
+    wxString file = MakeFile("秘密.txts", kText, "right");
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), file), ExpectOpenPassword(file, "wrong"),
                   OpenFailure("fmt_wrong_password", file), ExpectOpenPassword(file, "also wrong"),
                   OpenFailure("fmt_wrong_password", file), ExpectOpenPassword(file, "right"));
-    EXPECT_EQ(Now(), Doc("the text", file, false));
+    EXPECT_EQ(Now(), Doc(kText, file, false));
     // Dropped, the same.
     Menu("mi_new");
     wxTEST_DIALOG(Drop({file}), ExpectOpenPassword(file, "wrong"), OpenFailure("fmt_wrong_password", file),
                   ExpectOpenPassword(file, "right"));
-    EXPECT_EQ(Now(), Doc("the text", file, false));
+    EXPECT_EQ(Now(), Doc(kText, file, false));
 }
 
 TEST_F(DocumentTest, CancelledOpenPromptReturnsToTheFileDialog)
@@ -308,7 +315,7 @@ TEST_F(DocumentTest, DropOpensTheFirstPathOnly)
 
 TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
 {
-    wxString good = MakeFile("good.txts", "from the command line", "pw");
+    wxString good = MakeFile("good.txts", kFromTheCommandLine, "pw");
     wxString other = MakeFile("other.txts", "other", "pw");
     WriteBytes(m_dir.Path("plain.txt"), FromString("never sealed"));
     auto args = [](std::initializer_list<wxString> list) {
@@ -334,7 +341,7 @@ TEST_F(DocumentTest, CommandLineOpensOnlyAnExistingFirstArgument)
     EXPECT_EQ(Now(), untitled);
 
     wxTEST_DIALOG(MyApp::OpenFromCommandLine(m_frame, args({good, other})), ExpectOpenPassword(good, "pw"));
-    EXPECT_EQ(Now(), Doc("from the command line", good, false));
+    EXPECT_EQ(Now(), Doc(kFromTheCommandLine, good, false));
     EXPECT_TRUE(SavesUnder(good, "pw"));
 }
 

@@ -3,6 +3,7 @@
 #include "document/disk_document.h"
 #include "sealed_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -289,6 +290,12 @@ TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
         {"ASCII", "plain ASCII text"}, {"Japanese", "日本語のテキスト\n二行目"}, {"empty", ""},
         {"one block", "fifteen bytes!!"}, {"a full block", "sixteen bytes!!!"}, {"many blocks", manyBlocks}};
     const std::string passwords[] = {"pw", "日本語のパスワード"};
+    // Saved under a fixed salt, so that the wrong password below meets the same bytes in every run: a short
+    // file's padding and first bytes can pass for text under a wrong key about once in a thousand tries.
+    sealed_testing::SetSaltSource([](unsigned char* salt, int length) {
+        std::fill(salt, salt + length, static_cast<unsigned char>(0x5a));
+        return 1;
+    });
     for (const auto& f : forms)
         for (const auto& [name, text] : texts)
             for (const std::string& password : passwords)
@@ -310,6 +317,7 @@ TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
                 // A wrong password fails in every form, and says so.
                 EXPECT_EQ(Open(document, path, password + "x").cause, DocumentResult::kWrongPassword);
             }
+    sealed_testing::SetSaltSource(nullptr);
     // A new document is sealed in the program's own form.
     DiskDocument fresh;
     EXPECT_EQ(fresh.Form(), KeyForm::kMd5);

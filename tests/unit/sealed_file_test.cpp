@@ -115,17 +115,31 @@ TEST(SealedFile, UnreadableFileFails)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(SealedFile, WithoutUnnamedFilesANamedTemporaryServes)
+// Where the file system has no unnamed files a named temporary serves; where it cannot hold a mode (FAT through
+// FUSE answers a chmod with ENOSYS), the save goes through without it.
+TEST(SealedFile, FileSystemsWithoutUnnamedFilesOrModesTakeSaves)
 {
-    TempDir dir;
-    std::string path = dir.Path("doc.txts");
-    FileOpsGuard guard(sealed_testing::FileOps{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-    ASSERT_TRUE(WriteSealedFile(path, "first", "pw"));
-    ASSERT_TRUE(WriteSealedFile(path, "second", "pw"));
-    std::string text;
-    EXPECT_TRUE(ReadSealedFile(path, text, "pw"));
-    EXPECT_EQ(text, "second");
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
+    const struct
+    {
+        const char* name;
+        sealed_testing::FileOps ops;
+    } cases[] = {
+        {"no unnamed files", {NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {"no modes either", {NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, NoChmod}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.Path("doc.txts");
+        FileOpsGuard guard(c.ops);
+        ASSERT_TRUE(WriteSealedFile(path, "first", "pw"));
+        ASSERT_TRUE(WriteSealedFile(path, "second", "pw"));
+        std::string text;
+        EXPECT_TRUE(ReadSealedFile(path, text, "pw"));
+        EXPECT_EQ(text, "second");
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
+    }
 }
 
 // The temporary name is short, so a name the file system takes at its longest can be saved again.
@@ -184,18 +198,4 @@ TEST(SealedFile, TheNextSaveRemovesWhatAKilledOneLeftAndNothingElse)
     close(held);
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Entries(dir.path()), kept);
-}
-
-// On FAT through FUSE a chmod fails with ENOSYS: the mode cannot be held, and the save goes through.
-TEST(SealedFile, AModeTheFileSystemCannotHoldIsNoFailure)
-{
-    TempDir dir;
-    std::string path = dir.Path("doc.txts");
-    FileOpsGuard fat(sealed_testing::FileOps{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, NoChmod});
-    ASSERT_TRUE(WriteSealedFile(path, "first", "pw"));
-    ASSERT_TRUE(WriteSealedFile(path, "second", "pw"));
-    std::string text;
-    EXPECT_TRUE(ReadSealedFile(path, text, "pw"));
-    EXPECT_EQ(text, "second");
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
 }

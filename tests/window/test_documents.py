@@ -10,6 +10,8 @@ from harness import (APP, TITLE_UNTITLED, DragSource, WindowTest, drag, find_win
                      openssl_dec, openssl_enc, screenshot, wait_until, windows_titled)
 
 SAVE_AS = "名前を付けて保存"
+# Behind a wrong password, a text this long shows as no text at all under the wrong key.
+LONG_ENOUGH = ", long enough that a wrong key shows in its first 64 bytes"
 
 
 class Documents(WindowTest):
@@ -29,6 +31,14 @@ class Documents(WindowTest):
         p.type(path)
         p.key("Return")
         p.gone(chooser)
+
+    def append_and_save(self, p, win, path, text):
+        """Types text at the end of the open document and saves it with Ctrl+S; returns once the file changed."""
+        p.key("ctrl+End", win=win)
+        p.type(text)
+        before = os.stat(path).st_mtime_ns
+        p.key("ctrl+s", win=win)
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
 
     def answer_open_prompt(self, p, password):
         prompt = p.window("開く")
@@ -70,16 +80,12 @@ class Documents(WindowTest):
         p.key("Return")
 
         win = p.window("note.txts - " + APP)
-        p.key("ctrl+End", win=win)
-        p.type("追記 added")
-        before = os.stat(path).st_mtime_ns
-        p.key("ctrl+s", win=win)
-        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+        self.append_and_save(p, win, path, "追記 added")
         self.assertEqual(openssl_dec(path, "pw"), "first line\n二行目\n追記 added".encode("utf-8"))
         self.assertEqual(windows_titled("保存"), [], "a plain save asks for nothing")
 
     def test_a_wrong_password_brings_the_prompt_back_and_the_right_one_opens(self):
-        path = self.sealed_by_cli("note.txts", "secret", "right")
+        path = self.sealed_by_cli("note.txts", "secret" + LONG_ENOUGH, "right")
         p = self.start(path)
         prompt = self.answer_open_prompt(p, "wrong")
         error = p.window("開く", besides=(prompt,))
@@ -102,11 +108,7 @@ class Documents(WindowTest):
                 p = self.start(path)
                 self.answer_open_prompt(p, "pw")
                 win = p.window(name + " - " + APP)
-                p.key("ctrl+End", win=win)
-                p.type("edited")
-                before = os.stat(path).st_mtime_ns
-                p.key("ctrl+s", win=win)
-                wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+                self.append_and_save(p, win, path, "edited")
                 self.assertEqual(openssl_dec(path, "pw", options), "一行目\nedited".encode("utf-8"))
                 p.key("ctrl+q", win=win)
                 self.assertEqual(p.wait_exit(), 0)
@@ -133,11 +135,7 @@ class Documents(WindowTest):
         p = self.start(path)
         self.answer_open_prompt(p, "pw")
         win = p.window("caf\ufffd \u65e5.txts - " + APP)
-        p.key("ctrl+End", win=win)
-        p.type("new")
-        before = os.stat(path).st_mtime_ns
-        p.key("ctrl+s", win=win)
-        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+        self.append_and_save(p, win, path, "new")
         self.assertEqual(openssl_dec(os.fsdecode(path), "pw"), b"old\nnew")
 
     def test_closing_with_unsaved_text_asks(self):

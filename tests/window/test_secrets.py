@@ -86,9 +86,11 @@ class Secrets(WindowTest):
         path = os.path.join(self.dir, "saved.txts")
         p = self.start(env=env)
         win = save_as(p, p.window(), path, saved)
-        p.type("more", win=win)
+        # Long enough that the wrong password below shows as no text at all under the wrong key.
+        more = "more text, long enough that a wrong key shows in its first 64 bytes"
+        p.type(more, win=win)
         p.key("ctrl+s", win=win)
-        wait_until(lambda: (openssl_dec(path, saved) or b"").endswith(b"more"), 10, "the plain save")
+        wait_until(lambda: (openssl_dec(path, saved) or b"").endswith(more.encode()), 10, "the plain save")
         p.key("ctrl+n", win=win)
         p.window()
         self.assertEqual(memory_copies(p.proc.pid, saved), [])
