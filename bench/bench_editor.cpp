@@ -232,7 +232,7 @@ void Run()
         const wxString word = japanese ? wxString::FromUTF8("の") : wxString("the");
         const wxString with = japanese ? wxString::FromUTF8("ノ") : wxString("THE");
         SecretBytes replaced;
-        ReplaceEvery(doc.data(), doc.size(), std::string(word.utf8_str()), std::string(with.utf8_str()), replaced);
+        ReplaceEvery(doc.data(), doc.size(), std::string(word.utf8_str()), std::string(with.utf8_str()), true, replaced);
         const wxString before = wxString::FromUTF8(doc.data(), doc.size());
         const wxString after = wxString::FromUTF8(replaced.data(), replaced.size());
         double changeValue = Median(runs, [&] { plain->ChangeValue(before); }, [&] { plain->ChangeValue(after); });

@@ -1,4 +1,5 @@
 #include "core/settings_keys.h"
+#include "core/numbers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +26,9 @@ std::optional<bool> ParseBool(const std::string& text)
     return std::nullopt;
 }
 
-std::optional<int> ParseInt(const std::string& text)
+std::optional<int> ParseInt(const std::string& typed)
 {
+    const std::string text = AsciiDigits(typed);
     size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
     if (i == text.size() || text.size() > 12)
         return std::nullopt;

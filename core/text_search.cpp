@@ -120,28 +120,98 @@ long TextPattern::FindLast(const char* text, size_t bytes) const
     return static_cast<long>(hit.base() - folded.begin()) - static_cast<long>(m_folded.size());
 }
 
-size_t ReplaceEvery(const char* text, size_t bytes, const std::string& what, const std::string& with,
+namespace
+{
+// Appends what lies between a match and the last one, then the replacement.
+struct Rewriter
+{
+    const char* text;
+    const std::string& with;
+    SecretBytes& out;
+    size_t bytes;
+    size_t from = 0;
+    size_t count = 0;
+
+    void Replace(size_t start, size_t end)
+    {
+        if (count++ == 0)
+        {
+            out.clear();
+            out.reserve(bytes + (with.size() > end - start ? (with.size() - (end - start)) * 16 : 0));
+        }
+        out.insert(out.end(), text + from, text + start);
+        out.insert(out.end(), with.begin(), with.end());
+        from = end;
+    }
+    size_t Finish()
+    {
+        if (count)
+            out.insert(out.end(), text + from, text + bytes);
+        return count;
+    }
+};
+
+size_t ReplaceExactly(Rewriter& rewrite, const std::string& what)
+{
+    std::boyer_moore_horspool_searcher search(what.begin(), what.end());
+    const char* end = rewrite.text + rewrite.bytes;
+    for (const char* hit = std::search(rewrite.text, end, search); hit != end;
+         hit = std::search(rewrite.text + rewrite.from, end, search))
+    {
+        size_t start = static_cast<size_t>(hit - rewrite.text);
+        rewrite.Replace(start, start + what.size());
+    }
+    return rewrite.Finish();
+}
+
+// Case ignored: the text is lowered in pieces of bounded size, each with the byte offset of its characters, so a
+// large text never has a lowered copy of its own.
+size_t ReplaceFolded(Rewriter& rewrite, const std::string& what)
+{
+    SecretChars pattern;
+    FoldText(what.data(), what.size(), pattern);
+    const long m = static_cast<long>(pattern.size());
+    std::boyer_moore_horspool_searcher search(pattern.begin(), pattern.end());
+    const size_t piece = std::max<size_t>(size_t(1) << 18, 8 * what.size());
+    const char* text = rewrite.text;
+    const size_t bytes = rewrite.bytes;
+    SecretChars folded;
+    std::vector<size_t> offsets;
+    for (size_t at = 0; at < bytes;)
+    {
+        size_t end = std::min(bytes, at + piece);
+        while (end < bytes && IsContinuation(text[end]))
+            ++end;
+        FoldText(text + at, end - at, folded);
+        offsets.clear();
+        for (size_t i = at; i < end; ++i)
+            if (!IsContinuation(text[i]))
+                offsets.push_back(i);
+        offsets.push_back(end);
+
+        long next = 0;
+        for (auto hit = std::search(folded.begin(), folded.end(), search); hit != folded.end();
+             hit = std::search(folded.begin() + next, folded.end(), search))
+        {
+            long k = static_cast<long>(hit - folded.begin());
+            rewrite.Replace(offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(k + m)]);
+            next = k + m;
+        }
+        if (end == bytes)
+            break;
+        // A match may begin in the last characters of this piece and end in the next.
+        long n = static_cast<long>(folded.size());
+        at = offsets[static_cast<size_t>(std::max(next, n - (m - 1)))];
+    }
+    return rewrite.Finish();
+}
+}
+
+size_t ReplaceEvery(const char* text, size_t bytes, const std::string& what, const std::string& with, bool matchCase,
                     SecretBytes& out)
 {
     if (what.empty())
         return 0;
-    std::boyer_moore_horspool_searcher search(what.begin(), what.end());
-    const char* end = text + bytes;
-    const char* hit = std::search(text, end, search);
-    if (hit == end)
-        return 0;
-    out.clear();
-    out.reserve(bytes + (with.size() > what.size() ? (with.size() - what.size()) * 16 : 0));
-    size_t count = 0;
-    const char* from = text;
-    while (hit != end)
-    {
-        out.insert(out.end(), from, hit);
-        out.insert(out.end(), with.begin(), with.end());
-        from = hit + what.size();
-        ++count;
-        hit = std::search(from, end, search);
-    }
-    out.insert(out.end(), from, end);
-    return count;
+    Rewriter rewrite{text, with, out, bytes};
+    return matchCase ? ReplaceExactly(rewrite, what) : ReplaceFolded(rewrite, what);
 }

@@ -40,6 +40,7 @@ void FoldText(const char* utf8, size_t bytes, SecretChars& out);
 long CountChars(const char* utf8, size_t bytes);
 
 // Replaces every occurrence of what in text by with, left to right, each search resuming behind the inserted
-// text, with case compared exactly. The number of replacements; out holds the result only when it is not 0.
-size_t ReplaceEvery(const char* text, size_t bytes, const std::string& what, const std::string& with,
+// text; case is compared exactly, or ignored as the search ignores it. The number of replacements; out holds
+// the result only when it is not 0.
+size_t ReplaceEvery(const char* text, size_t bytes, const std::string& what, const std::string& with, bool matchCase,
                     SecretBytes& out);

@@ -119,10 +119,18 @@ void UndoHistory::Commit()
     }
 
     const UndoEdit& last = step.m_edits.back();
+    step.m_id = ++m_lastId;
     step.m_open = !step.m_command && last.chars == 1 && !(last.insert && IsLineBreak(step.Text(last), last.bytes));
     m_bytes += step.Bytes();
     m_undo.push_back(std::move(step));
     Trim();
+}
+
+void UndoHistory::MarkSaved()
+{
+    // The saved text must keep its identity: typing after a save starts a step of its own.
+    Break();
+    m_saved = Current();
 }
 
 void UndoHistory::Break()
@@ -156,6 +164,7 @@ void UndoHistory::Clear()
     m_redo.clear();
     m_pending = UndoStep();
     m_bytes = 0;
+    m_start = ++m_lastId;
 }
 
 void UndoHistory::DropRedo()
@@ -171,6 +180,8 @@ void UndoHistory::Trim()
     while (m_bytes > m_capacity && !m_undo.empty())
     {
         m_bytes -= m_undo.front().Bytes();
+        // The text that step made is where undoing now ends.
+        m_start = m_undo.front().m_id;
         m_undo.pop_front();
     }
 }

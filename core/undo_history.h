@@ -41,6 +41,7 @@ private:
     bool m_command = false;  // made by a command: never continued by typing
     bool m_open = false;     // typing or deleting may still continue it
     double m_last = 0;
+    unsigned long long m_id = 0;  // the text as this step leaves it
 };
 
 class UndoHistory
@@ -72,6 +73,14 @@ public:
     // The step to make again, back on the undo side: the caller applies its edits in order.
     const UndoStep* Redo();
 
+    // The text as it is now is the one on disk: undoing or redoing back to here makes it unchanged again.
+    void MarkSaved();
+    // The text differs from the one on disk in a way no undo or redo leads back from.
+    void MarkChanged() { m_saved = kNowhere; }
+    // Whether the text differs from the one last marked saved.
+    bool Modified() const { return !m_pending.m_edits.empty() || Current() != m_saved; }
+
+    // Forgets every step; the text as it stands becomes the start of a new history (not a saved one).
     void Clear();
     size_t Bytes() const { return m_bytes; }
     size_t Steps() const { return m_undo.size(); }
@@ -81,8 +90,15 @@ private:
     void Commit();
     void DropRedo();
     void Trim();
+    // The identity of the text as it stands: the step that made it, or the history's start.
+    unsigned long long Current() const { return m_undo.empty() ? m_start : m_undo.back().m_id; }
 
+    static constexpr unsigned long long kNowhere = ~0ULL;
     size_t m_capacity;
+    // Every step and every start gets an identity of its own, never used again.
+    unsigned long long m_lastId = 0;
+    unsigned long long m_start = 0;
+    unsigned long long m_saved = 0;
     size_t m_bytes = 0;
     std::deque<UndoStep> m_undo, m_redo;
     UndoStep m_pending;

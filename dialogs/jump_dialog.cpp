@@ -1,7 +1,9 @@
 #include "dialogs/jump_dialog.h"
+#include "core/numbers.h"
 
 long JumpDialog::GetLineNumber() const
 {
     long number = 0;
-    return text_line->GetValue().ToLong(&number, 10) ? number : -1;
+    const wxString typed = text_line->GetValue();
+    return ReadLong(typed.utf8_string(), number) ? number : -1;
 }

@@ -51,8 +51,6 @@ void MyFrame::OnInsertDate(wxCommandEvent&)
 {
     Editor::Step step(m_text);
     m_text->WriteText(wxDateTime::Now().Format(m_fmtDateTime));
-    // Text written by the program does not count as a change here, but the stamp is one.
-    m_text->MarkDirty();
 }
 
 void MyFrame::OnJump(wxCommandEvent&)

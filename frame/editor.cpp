@@ -91,6 +91,7 @@ void EditorText::Wipe()
 // The handlers of the view's and the buffer's signals.
 struct EditorSignals
 {
+
     static void Inserted(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint bytes, Editor* e)
     {
         if (!e->m_recording)
@@ -116,8 +117,19 @@ struct EditorSignals
 
     static void MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, Editor* e)
     {
-        if (e->m_recording && mark == gtk_text_buffer_get_insert(buffer))
+        if (mark != gtk_text_buffer_get_insert(buffer))
+            return;
+        if (e->m_recording)
             e->m_history.Break();
+        if (e->m_caretMoved && !e->m_caretPending)
+        {
+            e->m_caretPending = true;
+            e->CallAfter([e] {
+                e->m_caretPending = false;
+                if (e->m_caretMoved)
+                    e->m_caretMoved();
+            });
+        }
     }
 
     // A selection dragged within the view is inserted at the drop and deleted at its source: one step.
@@ -195,6 +207,11 @@ Editor::Editor(wxWindow* parent, const wxSize& size, long style)
 
 Editor::~Editor()
 {
+    // A scroll still gliding when the view goes makes GTK end it twice, with warnings: it ends here, where it is.
+    for (GtkAdjustment* adjustment : {gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(GetConnectWidget())),
+                                      gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(GetConnectWidget()))})
+        if (adjustment)
+            gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment));
     g_signal_handlers_disconnect_by_data(Buffer(), this);
     g_signal_handlers_disconnect_by_data(GetConnectWidget(), this);
 }
@@ -297,6 +314,15 @@ void Editor::EndLoading()
     DiscardEdits();
 }
 
+void Editor::DoSetValue(const wxString& value, int flags)
+{
+    m_recording = false;
+    wxTextCtrl::DoSetValue(value, flags);
+    m_recording = true;
+    m_history.Clear();
+    m_history.MarkSaved();
+}
+
 void Editor::ReplaceWholeUtf8(const char* text, size_t bytes)
 {
     Step step(this);
@@ -339,6 +365,33 @@ void Editor::Redo()
 {
     if (const UndoStep* step = m_history.Redo())
         Apply(*step, false);
+}
+
+void Editor::SetWrap(bool wrap)
+{
+    // The toolkit's control sets the view's wrap mode and scroll bars from its style. The view keeps its buffer,
+    // and with it the caret, the selection and the history; it keeps the paragraph at its top in place too.
+    if (wrap != Wraps())
+        SetWindowStyleFlag(GetWindowStyleFlag() ^ wxHSCROLL);
+}
+
+bool Editor::IsModified() const
+{
+    return m_history.Modified();
+}
+
+void Editor::MarkDirty()
+{
+    // The toolkit calls this from the buffer's and the view's signals on every change, which the history already
+    // knows; only a call from elsewhere is a change the history cannot take back.
+    if (g_signal_get_invocation_hint(Buffer()) || g_signal_get_invocation_hint(GetConnectWidget()))
+        return;
+    m_history.MarkChanged();
+}
+
+void Editor::DiscardEdits()
+{
+    m_history.MarkSaved();
 }
 
 bool Editor::CanUndo() const

@@ -74,6 +74,10 @@ public:
     // Where files dropped on the editor go (the paths as they came); text drops are the view's own.
     void SetFileDropHandler(std::function<void(const wxArrayString&)> handler) { m_dropFiles = std::move(handler); }
 
+    // Called once the caret has moved (by any command, key or click), after the change that moved it: a burst of
+    // moves brings one call.
+    void SetCaretHandler(std::function<void()> handler) { m_caretMoved = std::move(handler); }
+
     const UndoHistory& History() const { return m_history; }
     // Whether changes are recorded; benchmarks compare the editor with and without its history.
     void SetRecording(bool on) { m_recording = on; }
@@ -91,6 +95,18 @@ public:
     // modified and tags every later insertion.)
     bool SetFont(const wxFont& font) override;
 
+    // Whether long lines wrap at the window's edge; the view wraps in place, keeping text, caret, selection,
+    // history and the line at the top of the view.
+    bool Wraps() const { return (GetWindowStyleFlag() & wxHSCROLL) == 0; }
+    void SetWrap(bool wrap);
+
+    // Whether the text differs from the one last loaded or saved: undoing back to it makes it unchanged again.
+    bool IsModified() const override;
+    // The text counts as changed until it is saved, whatever undo does.
+    void MarkDirty() override;
+    // The text as it stands is the one on disk.
+    void DiscardEdits() override;
+
     void Undo() override;
     void Redo() override;
     bool CanUndo() const override;
@@ -99,6 +115,11 @@ public:
     bool CanPaste() const override;
 
     GtkTextBuffer* Buffer() const;
+
+protected:
+    // SetValue and ChangeValue leave the control unmodified, as the toolkit's do: the text is the one on disk,
+    // with a history that starts there.
+    void DoSetValue(const wxString& value, int flags) override;
 
 private:
     friend struct EditorSignals;
@@ -112,6 +133,8 @@ private:
     bool m_recording = true;
     bool m_dragging = false;
     std::function<void(const wxArrayString&)> m_dropFiles;
+    std::function<void()> m_caretMoved;
+    bool m_caretPending = false;
 };
 
 // The editor a window shows among its children (while a document loads, a second one waits hidden); null when

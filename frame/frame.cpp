@@ -88,6 +88,11 @@ Editor* MyFrame::CreateEditor(long style)
     // Created at the client size: GTK complains about a scrolled text view allocated at 1x1.
     Editor* editor = new Editor(this, GetClientSize(), style);
     editor->PushEventHandler(new TextCtrlWatcher(this));
+    // The read-out follows the caret wherever a command puts it, not only after keys and clicks.
+    editor->SetCaretHandler([this, editor] {
+        if (editor == m_text)
+            UpdateStatusLine();
+    });
     editor->SetFileDropHandler([this](const wxArrayString& paths) {
         wxString* files = new wxString[paths.size()];
         for (size_t i = 0; i < paths.size(); ++i)
@@ -129,22 +134,10 @@ void MyFrame::SetDocument()
 
 void MyFrame::SetWrap(bool wrap)
 {
-    long style = m_text->GetWindowStyleFlag();
-    bool wraps = (style & wxHSCROLL) == 0;
-    if (wrap == wraps)
+    if (wrap == m_text->Wraps())
         return;
-
-    Editor* text = CreateEditor(style ^ wxHSCROLL);
-    text->StartLoading();
-    TextPieces pieces = m_text->Pieces();
-    const char* data = nullptr;
-    size_t size = 0;
-    while (pieces(data, size))
-        text->AppendLoaded(data, size);
-    text->EndLoading();
-    if (m_text->IsModified())
-        text->MarkDirty();
-    ReplaceEditor(text);
+    m_text->SetWrap(wrap);
+    ShowStatusBar(m_showStatusBar);
 }
 
 void MyFrame::ReplaceEditor(Editor* text)
@@ -161,4 +154,5 @@ void MyFrame::ReplaceEditor(Editor* text)
     m_text->Refresh(true);
     m_text->SetFocus();
     ShowStatusBar(m_showStatusBar);
+    UpdateStatusLine();
 }

@@ -18,7 +18,7 @@ public:
 
     bool Show(bool show = true) override;
 
-    // Wraps (true) or not; re-creates the editor only when the state really changes.
+    // Wraps (true) or not, in place; the status bar follows.
     void SetWrap(bool wrap);
 
     // Document flows (document.cpp). Each returns true when done, or for AskToSave: the caller may go ahead.
@@ -44,6 +44,8 @@ public:
     bool FindForward(const wxString& what, bool matchCase);
     bool FindBackward(const wxString& what, bool matchCase);
     void ReplaceAll(const wxString& what, const wxString& with);
+    // Whether the search compares case exactly.
+    bool MatchCase() const;
 
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);

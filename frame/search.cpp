@@ -60,12 +60,16 @@ void MyFrame::OnReplaceDialog(wxFindDialogEvent& event)
     TakeSearch(event);
     long from = 0, to = 0;
     m_text->GetSelection(&from, &to);
-    // Exactly the find string, whatever the match-case option: an occurrence in other letters is only passed.
-    if (m_text->GetRange(from, to) == m_findData->GetFindString() && from != to)
+    // The selection is replaced when it is what the search finds, with or without case as the dialog says.
+    TextPattern pattern = PatternOf(m_findData->GetFindString(), MatchCase());
+    if (from != to && to - from == pattern.Chars())
     {
-        Editor::Step step(m_text);
-        m_text->Replace(from, to, m_findData->GetReplaceString());
-        m_text->MarkDirty();
+        EditorText selected = m_text->GetUtf8(from, to);
+        if (pattern.FindFirst(selected.data(), selected.size()) == 0)
+        {
+            Editor::Step step(m_text);
+            m_text->Replace(from, to, m_findData->GetReplaceString());
+        }
     }
     FindNext();
 }
@@ -97,11 +101,15 @@ void MyFrame::ShowFindDialog(bool replace)
     m_findDialog->Show(true);
 }
 
+bool MyFrame::MatchCase() const
+{
+    return (m_findData->GetFlags() & wxFR_MATCHCASE) != 0;
+}
+
 bool MyFrame::FindNext()
 {
     const wxString& what = m_findData->GetFindString();
-    bool matchCase = (m_findData->GetFlags() & wxFR_MATCHCASE) != 0;
-    bool found = (m_findData->GetFlags() & wxFR_DOWN) ? FindForward(what, matchCase) : FindBackward(what, matchCase);
+    bool found = (m_findData->GetFlags() & wxFR_DOWN) ? FindForward(what, MatchCase()) : FindBackward(what, MatchCase());
     if (found)
         return true;
     wxMessageBox(wxString::Format(CatalogueText("fmt_not_found"), what), CatalogueText("appname"),
@@ -138,11 +146,9 @@ void MyFrame::ReplaceAll(const wxString& what, const wxString& with)
     SecretBytes result;
     {
         EditorText text = m_text->GetUtf8();
-        if (ReplaceEvery(text.data(), text.size(), Utf8(what), Utf8(with), result) == 0)
+        if (ReplaceEvery(text.data(), text.size(), Utf8(what), Utf8(with), MatchCase(), result) == 0)
             return;
     }
     m_text->ReplaceWholeUtf8(result.data(), result.size());
-    // Setting the whole text does not count as a change here, but replacing is one.
-    m_text->MarkDirty();
     m_text->SetInsertionPoint(0);
 }

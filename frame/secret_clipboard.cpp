@@ -14,13 +14,37 @@ struct Copied
     SecretBytes text;
 };
 
+// The text and hint targets that the editor offers.
+struct Targets
+{
+    GtkTargetEntry* table = nullptr;
+    gint count = 0;
+
+    Targets()
+    {
+        GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+        gtk_target_list_add_text_targets(list, 0);
+        gtk_target_list_add(list, gdk_atom_intern_static_string(kSecretHintTarget), 0, 1);
+        table = gtk_target_table_new_from_list(list, &count);
+        gtk_target_list_unref(list);
+    }
+    ~Targets() { gtk_target_table_free(table, count); }
+    Targets(const Targets&) = delete;
+    Targets& operator=(const Targets&) = delete;
+};
+
+void GiveHint(GtkSelectionData* data)
+{
+    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                           reinterpret_cast<const guchar*>(kSecretHintValue),
+                           static_cast<gint>(strlen(kSecretHintValue)));
+}
+
 void Give(GtkClipboard*, GtkSelectionData* data, guint info, gpointer owner)
 {
     auto* copied = static_cast<Copied*>(owner);
     if (info == 1)
-        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
-                               reinterpret_cast<const guchar*>(kSecretHintValue),
-                               static_cast<gint>(strlen(kSecretHintValue)));
+        GiveHint(data);
     else
         gtk_selection_data_set_text(data, copied->text.data(), static_cast<gint>(copied->text.size()));
 }
@@ -43,17 +67,11 @@ bool Copy(GtkTextView* view)
     OPENSSL_cleanse(text, length);
     g_free(text);
 
-    GtkTargetList* list = gtk_target_list_new(nullptr, 0);
-    gtk_target_list_add_text_targets(list, 0);
-    gtk_target_list_add(list, gdk_atom_intern_static_string(kSecretHintTarget), 0, 1);
-    gint count = 0;
-    GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+    Targets targets;
     GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_CLIPBOARD);
     // No gtk_clipboard_set_can_store: at quit the toolkit hands nothing to a clipboard manager.
-    if (!gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(count), Give, Clear, copied))
+    if (!gtk_clipboard_set_with_data(clipboard, targets.table, static_cast<guint>(targets.count), Give, Clear, copied))
         delete copied;
-    gtk_target_table_free(targets, count);
-    gtk_target_list_unref(list);
     return true;
 }
 
@@ -75,10 +93,96 @@ void OnCut(GtkTextView* view, gpointer)
     gtk_text_buffer_end_user_action(buffer);
     gtk_text_view_scroll_mark_onscreen(view, gtk_text_buffer_get_insert(buffer));
 }
+
+GtkClipboard* Primary(GtkTextView* view)
+{
+    return gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_PRIMARY);
+}
+
+// The primary selection (what a middle click pastes) is the view's selection as it is when asked for, with the
+// hint. Unlike the toolkit's own, the view keeps its selection when another window takes the primary selection:
+// a message box or a dialog's field that selects its text must not take a found match away.
+void GivePrimary(GtkClipboard*, GtkSelectionData* data, guint info, gpointer owner)
+{
+    if (info == 1)
+    {
+        GiveHint(data);
+        return;
+    }
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(owner));
+    GtkTextIter from, to;
+    if (!gtk_text_buffer_get_selection_bounds(buffer, &from, &to))
+        return;
+    gchar* text = gtk_text_buffer_get_text(buffer, &from, &to, FALSE);
+    size_t length = strlen(text);
+    gtk_selection_data_set_text(data, text, static_cast<gint>(length));
+    OPENSSL_cleanse(text, length);
+    g_free(text);
+}
+
+void KeepSelection(GtkClipboard*, gpointer)
+{
+}
+
+void OfferPrimary(GtkTextView* view)
+{
+    if (!gtk_widget_get_realized(GTK_WIDGET(view)))
+        return;
+    GtkClipboard* primary = Primary(view);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    bool owned = gtk_clipboard_get_owner(primary) == G_OBJECT(view);
+    if (gtk_text_buffer_get_has_selection(buffer))
+    {
+        if (owned)
+            return;
+        Targets targets;
+        gtk_clipboard_set_with_owner(primary, targets.table, static_cast<guint>(targets.count), GivePrimary,
+                                     KeepSelection, G_OBJECT(view));
+    }
+    else if (owned)
+    {
+        gtk_clipboard_clear(primary);
+    }
+}
+
+void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, GtkTextView* view)
+{
+    if (mark == gtk_text_buffer_get_insert(buffer) || mark == gtk_text_buffer_get_selection_bound(buffer))
+        OfferPrimary(view);
+}
+
+// The view hands its buffer to the primary selection whenever it is realized or shows another buffer, and takes
+// it back when unrealized or showing another: it is taken back here at once, and given again just before the
+// view takes it back itself.
+void TakeBackPrimary(GtkTextView* view)
+{
+    if (gtk_widget_get_realized(GTK_WIDGET(view)))
+        gtk_text_buffer_remove_selection_clipboard(gtk_text_view_get_buffer(view), Primary(view));
+}
+
+void OnRealize(GtkWidget* view, gpointer)
+{
+    TakeBackPrimary(GTK_TEXT_VIEW(view));
+}
+
+void OnUnrealize(GtkWidget* view, gpointer)
+{
+    gtk_text_buffer_add_selection_clipboard(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), Primary(GTK_TEXT_VIEW(view)));
+}
+
+void OnBufferShown(GObject* view, GParamSpec*, gpointer)
+{
+    TakeBackPrimary(GTK_TEXT_VIEW(view));
+}
 }
 
 void KeepClipboardSecret(GtkTextView* view)
 {
     g_signal_connect(view, "copy-clipboard", G_CALLBACK(OnCopy), nullptr);
     g_signal_connect(view, "cut-clipboard", G_CALLBACK(OnCut), nullptr);
+    g_signal_connect_after(view, "realize", G_CALLBACK(OnRealize), nullptr);
+    g_signal_connect(view, "unrealize", G_CALLBACK(OnUnrealize), nullptr);
+    g_signal_connect_after(view, "notify::buffer", G_CALLBACK(OnBufferShown), nullptr);
+    TakeBackPrimary(view);
+    g_signal_connect_after(gtk_text_view_get_buffer(view), "mark-set", G_CALLBACK(OnMarkSet), view);
 }

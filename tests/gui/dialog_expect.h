@@ -21,6 +21,9 @@ protected:
     int m_id;
 };
 
+// The style of an information message, such as "not found".
+const long kNotice = wxOK | wxICON_INFORMATION;
+
 // A message box with exactly this message and caption, answered with id (wxID_OK, wxID_YES, ...).
 class ExpectMessage : public Expect<wxMessageDialog, ExpectMessage>
 {

@@ -59,7 +59,7 @@ TEST_F(KeyboardTest, UpdateRulesFollowTheEditorAndClipboard)
         {"an edit", [&] { Ed()->WriteText("x"); }, on, off, off, off, off, on, on, S{true, true}, off},
         {"a selection", [&] { Ed()->SetSelection(0, 2); }, on, on, on, off, on, on, on, S{true, true}, off},
         {"clipboard text", [&] { SetClipboard("pasted"); }, on, on, on, on, on, on, on, S{true, true}, off},
-        {"wrapping off", [&] { m_frame->SetWrap(false); }, off, off, off, on, off, on, on, S{true, false}, on},
+        {"wrapping off", [&] { m_frame->SetWrap(false); }, on, on, on, on, on, on, on, S{true, false}, on},
         {"emptied", [&] { Load(""); }, off, off, off, on, off, off, off, S{true, false}, on},
     };
     for (const Row& row : rows)
@@ -124,6 +124,33 @@ TEST_F(KeyboardTest, TabTypesATabAndKeepsTheFocus)
     EXPECT_EQ(wxWindow::FindFocus(), Ed());
     m_frame->SetWrap(false);
     EXPECT_TRUE(Ed()->HasFlag(wxTE_PROCESS_TAB));
+}
+
+TEST_F(KeyboardTest, TheSelectionIsThePrimaryWithTheHintAndStaysWhenAnotherTakesIt)
+{
+    Load("keep this selected");
+    Ed()->SetSelection(5, 9);
+    GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    gchar* offered = gtk_clipboard_wait_for_text(primary);
+    EXPECT_STREQ(offered, "this");
+    g_free(offered);
+    GtkSelectionData* hint =
+        gtk_clipboard_wait_for_contents(primary, gdk_atom_intern_static_string("x-kde-passwordManagerHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(hint)),
+                          static_cast<size_t>(gtk_selection_data_get_length(hint))),
+              "secret");
+    gtk_selection_data_free(hint);
+
+    // A message box's label or a dialog's field that selects its text takes the primary selection.
+    gtk_clipboard_set_text(primary, "another's", -1);
+    Settle();
+    EXPECT_EQ(Selection(), std::make_pair(5L, 9L));
+    // Selecting again offers it again.
+    Ed()->SetSelection(0, 4);
+    offered = gtk_clipboard_wait_for_text(primary);
+    EXPECT_STREQ(offered, "keep");
+    g_free(offered);
 }
 
 TEST_F(KeyboardTest, CutCopyPasteAndDeleteAreStepsOfTheirOwn)
@@ -201,7 +228,7 @@ TEST_F(EditTest, DateStampGoesInAtTheCaretAsOneChange)
     EXPECT_FALSE(Ed()->CanUndo());
 }
 
-TEST_F(KeyboardTest, OpeningNewAndWrappingStartTheHistoryAfresh)
+TEST_F(KeyboardTest, OpeningAndNewStartTheHistoryAfresh)
 {
     Type("typed");
     ASSERT_TRUE(Ed()->CanUndo());
@@ -214,11 +241,29 @@ TEST_F(KeyboardTest, OpeningNewAndWrappingStartTheHistoryAfresh)
     Load(big);
     EXPECT_FALSE(Ed()->CanUndo());
     EXPECT_EQ(Ed()->History().Bytes(), 0u);
+}
 
-    Type("y");
-    m_frame->SetWrap(false);
-    EXPECT_FALSE(Ed()->CanUndo());
-    EXPECT_EQ(Ed()->GetValue().length(), big.size() + 1);
+TEST_F(KeyboardTest, TheModifiedStateFollowsTheHistoryToTheSavedText)
+{
+    Load("saved");
+    Key(WXK_END);
+    Type("!");
+    EXPECT_TRUE(Ed()->IsModified());
+    Menu("mi_undo");
+    EXPECT_FALSE(Ed()->IsModified());
+    Command(wxID_REDO);
+    EXPECT_TRUE(Ed()->IsModified());
+    Ed()->DiscardEdits();  // saved here: the saved point moves
+    Type("?");
+    Menu("mi_undo");
+    EXPECT_FALSE(Ed()->IsModified());
+    EXPECT_EQ(Ed()->GetValue(), "saved!");
+    Menu("mi_undo");
+    EXPECT_TRUE(Ed()->IsModified());
+    // Back at the saved text, New asks nothing (an unexpected box would fail the test).
+    Command(wxID_REDO);
+    Menu("mi_new");
+    EXPECT_EQ(Ed()->GetValue(), "");
 }
 
 TEST_F(EditTest, GoToLineOffersTheCaretLineAndClampsWhatNamesNoLine)
@@ -231,11 +276,13 @@ TEST_F(EditTest, GoToLineOffersTheCaretLineAndClampsWhatNamesNoLine)
     } cases[] = {
         {"3", 2}, {"+3", 2}, {" 3", 2}, {"3 ", 0}, {"3a", 0}, {"", 0},
         {"0", 0}, {"-1", 0}, {"10", 9}, {"11", 9}, {"99999999999", 9},
+        // As a Japanese input method commits them.
+        {"３", 2}, {"＋３", 2}, {"\u3000３", 2}, {"１０", 9}, {"３ａ", 0},
     };
     for (const Case& c : cases)
     {
         Ed()->SetSelection(14, 16);  // inside line 4
-        wxTEST_DIALOG(Menu("mi_jump"), ExpectJump("4", c.input, Ed()));
+        wxTEST_DIALOG(Menu("mi_jump"), ExpectJump("4", wxString::FromUTF8(c.input), Ed()));
         EXPECT_EQ(Selection(), std::make_pair(Ed()->XYToPosition(0, c.line), Ed()->XYToPosition(0, c.line)))
             << c.input;
     }

@@ -119,35 +119,63 @@ TEST_F(FrameTest, MenuBarIsTheResourcesWithLabelsAndAccelerators)
     }
 }
 
-TEST_F(FrameTest, SwitchingWrapKeepsTextFontAndModifiedFlag)
+TEST_F(FrameTest, SwitchingWrapInPlaceKeepsTextCaretSelectionHistoryAndTheTopLine)
 {
-    const wxString text = U("一行目\nsecond line that is rather long\n\nfourth");
-    for (bool modified : {true, false})
-    {
-        Ed()->SetValue(text);
-        wxFont font(wxFontInfo(17).Family(wxFONTFAMILY_TELETYPE).Bold());
-        Ed()->SetFont(font);
-        if (modified)
-            Ed()->MarkDirty();
-        else
-            Ed()->DiscardEdits();
+    // Long lines wrap into several, so the switch moves everything below the first.
+    wxString text;
+    for (int i = 0; i < 400; ++i)
+        text += wxString::Format(U("%d 行目 は長い行です、") + wxString('w', 300) + "\n", i + 1);
+    Ed()->SetValue(text);
+    Ed()->SetFont(wxFont(wxFontInfo(17).Family(wxFONTFAMILY_TELETYPE).Bold()));
+    Settle();
+    long line200 = Ed()->XYToPosition(0, 199);
+    Ed()->SetSelection(line200, line200 + 2);
+    Menu("mi_delete");  // a change to undo afterwards
+    Ed()->SetSelection(line200 + 6, line200 + 1);  // backwards: the caret at the start
+    GtkTextView* view = GTK_TEXT_VIEW(Ed()->GetConnectWidget());
+    auto topLine = [&] {
+        GdkRectangle visible;
+        gtk_text_view_get_visible_rect(view, &visible);
+        GtkTextIter top;
+        gtk_text_view_get_iter_at_location(view, &top, visible.x, visible.y);
+        return gtk_text_iter_get_line(&top);
+    };
+    auto caretShows = [&] {
+        GdkRectangle visible, caret;
+        gtk_text_view_get_visible_rect(view, &visible);
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_mark(Ed()->Buffer(), &at, gtk_text_buffer_get_insert(Ed()->Buffer()));
+        gtk_text_view_get_iter_location(view, &at, &caret);
+        return caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
+    };
+    ASSERT_TRUE(WaitFor(caretShows, 5000));
+    const int top = topLine();
+    ASSERT_GT(top, 100);
+    const wxString changed = Ed()->GetValue();
 
-        for (bool wrap : {false, true})
-        {
-            wxTextCtrl* before = Ed();
-            long style = before->GetWindowStyleFlag();
-            m_frame->SetWrap(wrap);
-            EXPECT_NE(Ed(), before);
-            EXPECT_EQ((Ed()->GetWindowStyleFlag() & wxHSCROLL) == 0, wrap);
-            EXPECT_EQ(Ed()->GetWindowStyleFlag(), style ^ wxHSCROLL);
-            EXPECT_EQ(Ed()->GetValue(), text);
-            EXPECT_EQ(Ed()->GetFont().GetPointSize(), 17);
-            EXPECT_EQ(Ed()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
-            EXPECT_EQ(Ed()->IsModified(), modified);
-            EXPECT_EQ(Ed()->GetParent(), m_frame);
-            EXPECT_EQ(m_frame->GetChildren().size(), 1u);
-        }
+    for (bool wrap : {false, true, false})
+    {
+        Editor* before = Ed();
+        long style = before->GetWindowStyleFlag();
+        m_frame->SetWrap(wrap);
+        // Lines above the view may still be getting their real heights: the top stays within a line or two.
+        EXPECT_TRUE(WaitFor([&] { return abs(topLine() - top) <= 2; }, 5000)) << topLine() << " " << top;
+        EXPECT_EQ(Ed(), before);
+        EXPECT_EQ(Ed()->GetWindowStyleFlag(), style ^ wxHSCROLL);
+        EXPECT_EQ(gtk_text_view_get_wrap_mode(view) == GTK_WRAP_NONE, !wrap);
+        EXPECT_EQ(Ed()->GetValue(), changed);
+        EXPECT_EQ(Ed()->GetFont().GetPointSize(), 17);
+        EXPECT_EQ(Ed()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+        EXPECT_TRUE(Ed()->IsModified());
+        EXPECT_EQ(Ed()->GetInsertionPoint(), line200 + 1);
+        long from = 0, to = 0;
+        Ed()->GetSelection(&from, &to);
+        EXPECT_EQ(std::make_pair(from, to), std::make_pair(line200 + 1, line200 + 6));
+        EXPECT_EQ(m_frame->GetChildren().size(), 1u);
     }
+    Menu("mi_undo");
+    EXPECT_EQ(Ed()->GetValue(), text);
+    EXPECT_FALSE(Ed()->IsModified());
 }
 
 TEST_F(FrameTest, RequestingTheCurrentWrapStateChangesNothing)

@@ -133,9 +133,11 @@ protected:
         Pump(50);
     }
     // A menu command, as choosing the item sends it.
-    void Menu(const char* item)
+    void Menu(const char* item) { Command(wxXmlResource::GetXRCID(item)); }
+    // A command by id, as a key with no menu item sends it (redo).
+    void Command(int id)
     {
-        wxCommandEvent event(wxEVT_MENU, wxXmlResource::GetXRCID(item));
+        wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(m_frame);
         m_frame->ProcessWindowEvent(event);
     }

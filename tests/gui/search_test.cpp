@@ -3,8 +3,6 @@
 
 namespace
 {
-const long kNotice = wxOK | wxICON_INFORMATION;
-
 // The find dialog is modeless: these tests fill in the search data and send the events it would send.
 class SearchTest : public FrameTest
 {
@@ -119,28 +117,50 @@ TEST_F(SearchTest, FindNextSearchesOnlyWithAStringAndNoDialog)
     EXPECT_NE(FindDialog(), nullptr);
 }
 
-TEST_F(SearchTest, ReplaceComparesTheSelectionExactlyThenSearchesOn)
+TEST_F(SearchTest, ReplaceTakesWhatTheSearchFindsThenSearchesOn)
 {
-    Load("ABC abc abc");
-    Options("abc", wxFR_DOWN, "x");
-    Send(wxEVT_FIND_REPLACE);  // nothing selected: only finds
-    EXPECT_EQ(Selection(), std::make_pair(0L, 3L));
-    EXPECT_FALSE(Ed()->IsModified());
-    Send(wxEVT_FIND_REPLACE);  // "ABC" is not "abc": passed over
-    EXPECT_EQ(Ed()->GetValue(), "ABC abc abc");
-    EXPECT_EQ(Selection(), std::make_pair(4L, 7L));
+    // With case ignored, every match the search selects is replaced; with case matched, only exact ones are found.
+    struct Case
+    {
+        int flags;
+        std::vector<const char*> texts;  // after each Replace, until nothing more is found
+    } cases[] = {
+        {wxFR_DOWN, {"ABC aBc abc", "x aBc abc", "x x abc", "x x x"}},
+        {wxFR_DOWN | wxFR_MATCHCASE, {"ABC aBc abc", "ABC aBc x"}},
+    };
+    for (const Case& c : cases)
+    {
+        Load("ABC aBc abc");
+        Options("abc", c.flags, "x");
+        Send(wxEVT_FIND_REPLACE);  // nothing selected: only finds
+        EXPECT_FALSE(Ed()->IsModified());
+        for (size_t i = 1; i < c.texts.size(); ++i)
+        {
+            if (i + 1 == c.texts.size())
+            {
+                wxTEST_DIALOG(Send(wxEVT_FIND_REPLACE), ExpectMessage(NotFound("abc"), Text("appname"), kNotice, wxID_OK));
+            }
+            else
+            {
+                Send(wxEVT_FIND_REPLACE);
+            }
+            EXPECT_EQ(Ed()->GetValue(), U(c.texts[i])) << c.flags;
+        }
+        EXPECT_TRUE(Ed()->IsModified());
+        // Each replacement is one step to undo, back to the text as it was opened.
+        for (size_t i = c.texts.size() - 1; i > 0; --i)
+        {
+            Menu("mi_undo");
+            EXPECT_EQ(Ed()->GetValue(), U(c.texts[i - 1])) << c.flags;
+        }
+        EXPECT_FALSE(Ed()->IsModified());
+    }
+    // A letter beyond ASCII folds as the search folds it.
+    Load("ÄRGER über");
+    Options(U("ärger"), wxFR_DOWN, "x");
     Send(wxEVT_FIND_REPLACE);
-    EXPECT_EQ(Ed()->GetValue(), "ABC x abc");
-    EXPECT_EQ(Selection(), std::make_pair(6L, 9L));
-    EXPECT_TRUE(Ed()->IsModified());
-    wxTEST_DIALOG(Send(wxEVT_FIND_REPLACE), ExpectMessage(NotFound("abc"), Text("appname"), kNotice, wxID_OK));
-    EXPECT_EQ(Ed()->GetValue(), "ABC x x");
-
-    // Each replacement is one step to undo.
-    Menu("mi_undo");
-    EXPECT_EQ(Ed()->GetValue(), "ABC x abc");
-    Menu("mi_undo");
-    EXPECT_EQ(Ed()->GetValue(), "ABC abc abc");
+    wxTEST_DIALOG(Send(wxEVT_FIND_REPLACE), ExpectMessage(NotFound(U("ärger")), Text("appname"), kNotice, wxID_OK));
+    EXPECT_EQ(Ed()->GetValue(), U("x über"));
 }
 
 TEST_F(SearchTest, ReplaceAllRewritesLeftToRightAsOneStep)
@@ -150,19 +170,22 @@ TEST_F(SearchTest, ReplaceAllRewritesLeftToRightAsOneStep)
         const char* text;
         const char* what;
         const char* with;
+        int flags;  // direction plays no part
         const char* result;  // null: nothing replaced
     } cases[] = {
-        {"aaaaa", "aa", "b", "bba"},
-        {"aa", "a", "aa", "aaaa"},
-        {"Word word WORD", "word", "語", "Word 語 WORD"},  // case compared exactly whatever the option
-        {"no match here", "zzz", "y", nullptr},
+        {"aaaaa", "aa", "b", wxFR_MATCHCASE, "bba"},
+        {"aa", "a", "aa", 0, "aaaa"},
+        {"Word word WORD", "word", "語", wxFR_MATCHCASE, "Word 語 WORD"},
+        {"Word word WORD", "word", "語", wxFR_DOWN, "語 語 語"},
+        {"Ωμέγα ωΜΈΓΑ", "ωμέγα", "o", 0, "o o"},
+        {"no match here", "ZZZ", "y", 0, nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         Load(c.text);
         Ed()->SetSelection(2, 4);
-        Options(U(c.what), wxFR_MATCHCASE, U(c.with));  // upward, match case: neither plays a part
+        Options(U(c.what), c.flags, U(c.with));
         Send(wxEVT_FIND_REPLACE_ALL);
         if (!c.result)
         {
@@ -177,8 +200,7 @@ TEST_F(SearchTest, ReplaceAllRewritesLeftToRightAsOneStep)
         Menu("mi_undo");
         EXPECT_EQ(Ed()->GetValue(), U(c.text));
         EXPECT_FALSE(Ed()->CanUndo());
-        wxCommandEvent redo(wxEVT_MENU, wxID_REDO);
-        m_frame->ProcessWindowEvent(redo);
+        Command(wxID_REDO);
         EXPECT_EQ(Ed()->GetValue(), U(c.result));
     }
 }

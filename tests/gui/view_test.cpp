@@ -114,6 +114,41 @@ TEST_F(ViewTest, ReadOutShowsLineAndColumnOfTheCaret)
     EXPECT_EQ(ReadOut(), At(1, 1));
 }
 
+TEST_F(ViewTest, ReadOutFollowsTheCaretWhereverACommandPutsIt)
+{
+    m_frame->SetWrap(false);
+    m_frame->ShowStatusBar(true);
+    Load("alpha\nbeta gamma\ngamma\ndelta");
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        int line, column;
+    } steps[] = {
+        {"find", [&] { Options("gamma", wxFR_DOWN); Send(wxEVT_FIND); }, 2, 11},
+        {"find next", [&] { Menu("mi_find_next"); }, 3, 6},
+        {"go to line", [&] { wxTEST_DIALOG(Menu("mi_jump"), ExpectJump("3", "4", Ed())); }, 4, 1},
+        {"replace",
+         [&] {
+             Options("delta", wxFR_DOWN, U("δέλτα!"));
+             Send(wxEVT_FIND_REPLACE);
+             wxTEST_DIALOG(Send(wxEVT_FIND_REPLACE), ExpectMessage(wxString::Format(Text("fmt_not_found"), "delta"),
+                                                                   Text("appname"), kNotice, wxID_OK));
+         },
+         4, 7},
+        {"undo", [&] { Menu("mi_undo"); }, 4, 6},
+        {"replace all", [&] { Options("a", wxFR_DOWN, "aa"); Send(wxEVT_FIND_REPLACE_ALL); }, 1, 1},
+        {"select all", [&] { Menu("mi_select_all"); }, 4, 7},
+        {"opening", [&] { Load("one\ntwo"); }, 1, 1},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        Settle();
+        EXPECT_EQ(ReadOut(), At(step.line, step.column)) << step.name;
+    }
+}
+
 TEST_F(ViewTest, WrapSwitchKeepsTextFontModifiedFlagAndTheBarRule)
 {
     m_frame->ShowStatusBar(true);

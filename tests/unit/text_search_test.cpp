@@ -61,24 +61,49 @@ TEST(TextSearch, ReplaceEveryGoesLeftToRightWithoutRescanning)
     struct Case
     {
         std::string text, what, with;
+        bool matchCase;
         size_t count;
         std::string result;
     } cases[] = {
-        {"aaaaa", "aa", "b", 2, "bba"},
-        {"aa", "a", "aa", 2, "aaaa"},
-        {"Abc abc ABC", "abc", "x", 1, "Abc x ABC"},  // case is compared exactly
-        {"日本語と日本", "日本", "にほん", 2, "にほん語とにほん"},
-        {"line\nline", "line", "", 2, "\n"},
-        {"abc", "d", "e", 0, ""},
-        {"abc", "", "e", 0, ""},
+        {"aaaaa", "aa", "b", true, 2, "bba"},
+        {"aa", "a", "aa", true, 2, "aaaa"},
+        {"AaAaA", "aa", "b", false, 2, "bbA"},
+        {"Abc abc ABC", "abc", "x", true, 1, "Abc x ABC"},
+        {"abc ABC aBc", "abc", "Z", false, 3, "Z Z Z"},
+        {"Ärger ärger ÄRGER", "ärger", "-", false, 3, "- - -"},
+        {"ＡＢＣとａｂｃ", "ａｂｃ", "x", false, 2, "xとx"},
+        {"İx ix", "ix", "y", false, 2, "y y"},  // a letter that lowers to fewer bytes
+        {"日本語と日本", "日本", "にほん", true, 2, "にほん語とにほん"},
+        {"日本語と日本", "日本", "にほん", false, 2, "にほん語とにほん"},
+        {"line\nLINE", "line", "", false, 2, "\n"},
+        {"abc", "d", "e", false, 0, ""},
+        {"abc", "", "e", false, 0, ""},
     };
     for (const Case& c : cases)
     {
         SecretBytes out;
-        EXPECT_EQ(ReplaceEvery(c.text.data(), c.text.size(), c.what, c.with, out), c.count) << c.text;
+        EXPECT_EQ(ReplaceEvery(c.text.data(), c.text.size(), c.what, c.with, c.matchCase, out), c.count) << c.text;
         if (c.count)
         {
             EXPECT_EQ(std::string(out.begin(), out.end()), c.result) << c.text;
         }
+    }
+}
+
+TEST(TextSearch, ReplaceEveryIgnoringCaseFindsMatchesAcrossItsPieces)
+{
+    // The case-ignoring replace reads a large text in pieces of 256 KiB: a match on either side of a seam, or
+    // across it, counts once, with multi-byte letters around it.
+    const size_t seam = size_t(1) << 18;
+    for (size_t before = seam - 8; before <= seam + 2; ++before)
+    {
+        std::string text(before, 'a');
+        text += "ÄbÇ";
+        text += std::string(seam, 'a');
+        text += "äBç";
+        SecretBytes out;
+        ASSERT_EQ(ReplaceEvery(text.data(), text.size(), "äbç", "<>", false, out), 2u) << before;
+        std::string expected = std::string(before, 'a') + "<>" + std::string(seam, 'a') + "<>";
+        EXPECT_TRUE(std::string(out.begin(), out.end()) == expected) << before;
     }
 }

@@ -213,3 +213,57 @@ TEST(UndoHistory, ClearForgetsEverything)
     EXPECT_FALSE(doc.history.CanRedo());
     EXPECT_EQ(doc.history.Bytes(), 0u);
 }
+
+TEST(UndoHistory, TheSavedPointIsUnchangedWhereverUndoAndRedoLeadBackToIt)
+{
+    // Each case acts on a document saved with "abc" typed, and says whether it then counts as changed.
+    struct Case
+    {
+        const char* name;
+        void (*act)(Doc&);
+        bool modified;
+    };
+    const Case cases[] = {
+        {"nothing", [](Doc&) {}, false},
+        {"typing on", [](Doc& d) { d.Type("d"); }, true},
+        {"typing then its undo", [](Doc& d) { d.Type("d"); d.Undo(); }, false},
+        {"undo past the save", [](Doc& d) { d.Undo(); }, true},
+        {"undo then redo", [](Doc& d) { d.Undo(); d.Redo(); }, false},
+        {"a command then its undo", [](Doc& d) { d.Command(0, 1, "x"); d.Undo(); }, false},
+        {"undo, then a new change", [](Doc& d) { d.Undo(); d.Type("abc"); }, true},
+        {"undo, a new change, its undo", [](Doc& d) { d.Undo(); d.Type("q"); d.Undo(); }, true},
+        {"a change outside the history", [](Doc& d) { d.history.MarkChanged(); }, true},
+        {"cleared after a change", [](Doc& d) { d.Type("d"); d.history.Clear(); }, true},
+        {"an open group", [](Doc& d) { d.history.Begin(true); d.Type("d"); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        Doc doc;
+        EXPECT_FALSE(doc.history.Modified());
+        doc.Type("abc");
+        EXPECT_TRUE(doc.history.Modified());
+        doc.history.MarkSaved();
+        c.act(doc);
+        EXPECT_EQ(doc.history.Modified(), c.modified) << c.name;
+    }
+}
+
+TEST(UndoHistory, TheSavedPointFollowsTrimmingAndStepsTooLargeToKeep)
+{
+    Doc doc(10);
+    doc.Command(0, 0, "aaaa");
+    doc.history.MarkSaved();
+    doc.Command(4, 4, "bbbb");
+    doc.Command(8, 8, "cccc");  // the saved step goes; the text it made is where undoing now ends
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(doc.text, "aaaa");
+    EXPECT_FALSE(doc.history.Modified());
+    EXPECT_FALSE(doc.history.CanUndo());
+    doc.Redo();
+    EXPECT_TRUE(doc.history.Modified());
+    doc.history.MarkSaved();
+    doc.Command(0, 0, "0123456789ab");  // kept nowhere, and still a change
+    EXPECT_FALSE(doc.history.CanUndo());
+    EXPECT_TRUE(doc.history.Modified());
+}

@@ -1,0 +1,62 @@
+#include "core/numbers.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace
+{
+// U+FF10..U+FF19, U+FF0B and U+FF0D are EF BC 90..99, 8B and 8D; U+3000 is E3 80 80.
+char Narrow(const std::string& s, size_t i, size_t& length)
+{
+    length = 3;
+    if (i + 3 > s.size())
+        return 0;
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (b(0) == 0xe3 && b(1) == 0x80 && b(2) == 0x80)
+        return ' ';
+    if (b(0) != 0xef || b(1) != 0xbc)
+        return 0;
+    if (b(2) >= 0x90 && b(2) <= 0x99)
+        return static_cast<char>('0' + (b(2) - 0x90));
+    if (b(2) == 0x8b)
+        return '+';
+    if (b(2) == 0x8d)
+        return '-';
+    return 0;
+}
+}
+
+std::string AsciiDigits(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+    {
+        size_t length = 0;
+        if (char c = Narrow(utf8, i, length))
+        {
+            out += c;
+            i += length;
+        }
+        else
+        {
+            out += utf8[i++];
+        }
+    }
+    return out;
+}
+
+bool ReadLong(const std::string& utf8, long& value)
+{
+    std::string text = AsciiDigits(utf8);
+    if (text.empty())
+        return false;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(start, &end, 10);
+    if (end == start || *end != '\0' || errno == ERANGE)
+        return false;
+    value = number;
+    return true;
+}

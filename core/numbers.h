@@ -1,0 +1,12 @@
+#pragma once
+// Reading numbers that people type. A Japanese input method commits digits, signs and blanks in their
+// full-width forms (２, ＋, the ideographic space); they count as the characters they show.
+
+#include <string>
+
+// The UTF-8 text with full-width digits, plus and minus signs and ideographic spaces turned into ASCII.
+std::string AsciiDigits(const std::string& utf8);
+
+// Reads a whole text as a base-10 number: optional leading blanks, an optional sign, digits, and nothing after
+// them. False for anything else, an empty text, or a number a long cannot hold.
+bool ReadLong(const std::string& utf8, long& value);

@@ -1,0 +1,25 @@
+#include "core/numbers.h"
+#include "core/settings_keys.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+TEST(Numbers, TypedNumbersReadWholeInEitherWidth)
+{
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"3", 3}, {"+3", 3}, {" 3", 3}, {"-12", -12}, {"007", 7},
+        {"３", 3}, {"＋３", 3}, {"－１２", -12}, {"\u3000３", 3}, {"１0２", 102},
+        {"3 ", std::nullopt}, {"3a", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {" ", std::nullopt},
+        {"３\u3000", std::nullopt}, {"３ａ", std::nullopt}, {"9223372036854775808", std::nullopt},
+        {"\xef\xbc", std::nullopt}, {"\xef\xbc\x9a", std::nullopt},  // cut short; the full-width colon
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        long value = -99;
+        bool read = ReadLong(text, value);
+        EXPECT_EQ(read ? std::optional<long>(value) : std::nullopt, expected) << text;
+    }
+    // The settings file's numbers follow the same digits, and stay strict about blanks.
+    EXPECT_EQ(settings::ParseInt("１２０"), 120);
+    EXPECT_EQ(settings::ParseInt("\u3000１"), std::nullopt);
+}
