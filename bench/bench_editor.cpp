@@ -1,7 +1,7 @@
 // The editor on 10 MB documents, in a real window, each figure against a toolkit operation on the same text in
 // the same run: a search that finds nothing against one GetValue, Replace All and its undo against one
-// ChangeValue, typing and loading with the undo history against the same without it. Run it in a display
-// (scripts/bench does).
+// ChangeValue, typing and loading with the undo history against the same without it, a wrap switch in place
+// against building a second editor. Run it in a display (scripts/bench does).
 #include "app/app.h"
 #include "app/desktop.h"
 #include "core/text_search.h"
@@ -119,6 +119,19 @@ void Settle()
         wxTheApp->Dispatch();
 }
 
+// Until the view has laid out everything it will (its background layout runs in idle time and on the frame
+// clock): nothing to do over a few frames in a row.
+void SettleLayout()
+{
+    for (int quiet = 0; quiet < 3;)
+    {
+        bool busy = wxTheApp->Pending();
+        Settle();
+        g_usleep(20000);
+        quiet = busy ? 0 : quiet + 1;
+    }
+}
+
 // One key press as the text view handles it: a user action that inserts at the caret.
 void TypeKey(GtkTextBuffer* buffer)
 {
@@ -204,6 +217,38 @@ void OpenAndSave(MyFrame* frame)
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
 
+// Switching wrapping on a 10 MB document until the view is idle again: in place, against building a second
+// editor with the other style and copying the text into it (as the switch was once done).
+void WrapSwitch(MyFrame* frame, const std::string& doc)
+{
+    const int runs = 5;
+    Editor* ed = ShownEditor(frame);
+    ed->LoadUtf8(doc.data(), doc.size());
+    SettleLayout();
+    double inPlace = Median(runs, [] {}, [&] {
+        frame->SetWrap(!ed->Wraps());
+        SettleLayout();
+    });
+    double again = Median(runs, [] {}, [&] {
+        Editor* copy = new Editor(frame, frame->GetClientSize(), ed->GetWindowStyleFlag() ^ wxHSCROLL);
+        copy->StartLoading();
+        TextPieces pieces = ed->Pieces();
+        const char* data = nullptr;
+        size_t size = 0;
+        while (pieces(data, size))
+            copy->AppendLoaded(data, size);
+        copy->EndLoading();
+        copy->SetFont(ed->GetFont());
+        ed->Hide();
+        copy->Show();
+        SettleLayout();
+        copy->Destroy();
+        ed->Show();
+    });
+    Settle();
+    Report("switching wrap on 10 MB, in place / a new editor", inPlace, again, 1.0);
+}
+
 void Run()
 {
     MyFrame* frame = new MyFrame;
@@ -283,6 +328,7 @@ void Run()
     std::printf("  history after loading 10 MB: %zu bytes\n", ed->History().Bytes());
     failures += ed->History().Bytes() != 0;
 
+    WrapSwitch(frame, doc);
     OpenAndSave(frame);
     frame->Destroy();
 }
