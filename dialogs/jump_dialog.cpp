@@ -1,5 +1,11 @@
 #include "dialogs/jump_dialog.h"
 #include "core/numbers.h"
+#include "dialogs/enter_key.h"
+
+JumpDialog::JumpDialog()
+{
+    EnterActsAtOnce(this);
+}
 
 long JumpDialog::GetLineNumber() const
 {

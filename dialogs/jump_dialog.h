@@ -5,7 +5,7 @@
 class JumpDialog : public jump_dialog
 {
 public:
-    JumpDialog() = default;
+    JumpDialog();
     // The entered text as a whole base-10 number (leading blanks and a sign allowed, nothing after the digits),
     // or -1 when it is not one.
     long GetLineNumber() const;

@@ -1,4 +1,5 @@
 #include "dialogs/password_dialogs.h"
+#include "dialogs/enter_key.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>
@@ -46,6 +47,7 @@ Secret PasswordOf(wxTextCtrl* field)
 PasswordDialog1::PasswordDialog1(const wxString& path)
 {
     ShowPathAndInstruction(this, fmt_info, path);
+    EnterActsAtOnce(this);
 }
 
 Secret PasswordDialog1::GetPassword() const
@@ -61,6 +63,7 @@ Secret PasswordDialog1::GetPassword2() const
 PasswordDialog2::PasswordDialog2(const wxString& path)
 {
     ShowPathAndInstruction(this, fmt_info, path);
+    EnterActsAtOnce(this);
 }
 
 Secret PasswordDialog2::GetPassword() const

@@ -1,4 +1,5 @@
 #include "dialogs/password_dialogs.h"
+#include "dialogs/jump_dialog.h"
 #include "gui_support.h"
 
 #include <gtk/gtk.h>
@@ -103,4 +104,29 @@ TEST_F(FrameTest, AWidePromptStaysOnTheScreen)
     KeepOnScreen(&prompt);
     wxRect screen = wxDisplay(&prompt).GetClientArea();
     EXPECT_TRUE(screen.Contains(prompt.GetRect())) << prompt.GetRect().x << " " << prompt.GetRect().width;
+}
+
+TEST(PasswordDialogs, ReturnInAnyFieldPressesOKAtOnce)
+{
+    // GTK presses the default button as an animation, its click coming a quarter second later: the click must
+    // be there before the key's handling ends, and only once.
+    PasswordDialog1 save("x");
+    PasswordDialog2 open("x");
+    JumpDialog jump;
+    const std::pair<wxDialog*, wxTextCtrl*> fields[] = {
+        {&save, save.text_password}, {&save, save.text_password2}, {&open, open.text_password}, {&jump, jump.text_line},
+    };
+    int clicks = 0;
+    for (wxDialog* dialog : {static_cast<wxDialog*>(&save), static_cast<wxDialog*>(&open), static_cast<wxDialog*>(&jump)})
+        dialog->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) { clicks += event.GetId() == wxID_OK; });
+    for (const auto& [dialog, field] : fields)
+    {
+        clicks = 0;
+        dialog->Show();
+        g_signal_emit_by_name(field->GetHandle(), "activate");
+        EXPECT_EQ(clicks, 1) << field->GetName();
+        Pump(400);
+        EXPECT_EQ(clicks, 1) << field->GetName();
+        dialog->Hide();
+    }
 }

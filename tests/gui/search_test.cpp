@@ -204,3 +204,33 @@ TEST_F(SearchTest, ReplaceAllRewritesLeftToRightAsOneStep)
         EXPECT_EQ(Ed()->GetValue(), U(c.result));
     }
 }
+
+TEST_F(SearchTest, ReturnInTheDialogsFieldsSearchesAtOnce)
+{
+    // Return presses the default button (Find next) without the quarter second GTK holds a pressed button.
+    for (const char* command : {"mi_find", "mi_replace"})
+    {
+        Load("one two one two");
+        Menu(command);
+        ASSERT_NE(FindDialog(), nullptr);
+        std::vector<wxTextCtrl*> fields;
+        for (wxWindow* child : FindDialog()->GetChildren())
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                fields.push_back(field);
+        ASSERT_EQ(fields.size(), std::string(command) == "mi_find" ? 1u : 2u);
+        fields[0]->SetValue("two");
+        Settle();  // the dialog enables its buttons once it has text
+        // Each Return finds the next match (Find next stays the default in the replace dialog too).
+        const long matches[] = {4, 12};
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            g_signal_emit_by_name(fields[i]->GetHandle(), "activate");
+            EXPECT_EQ(Selection(), std::make_pair(matches[i], matches[i] + 3)) << command;
+        }
+        Pump(400);
+        const long last = matches[fields.size() - 1];
+        EXPECT_EQ(Selection(), std::make_pair(last, last + 3)) << command;  // no second search
+        FindDialog()->Close();
+        Settle();
+    }
+}
