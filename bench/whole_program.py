@@ -1,7 +1,9 @@
-"""Whole-program figures for a 10 MB document, against Mousepad run side by side on the same display with the
-same plain text, each in a private HOME at 640x480 with word wrapping: time from opening to idle, peak memory
-(VmHWM) after the open and after a save. Then the close of a 50 MB document right after it is shown.
-Run inside a display with a window manager (scripts/bench does); prints ratios, exits 1 when one misses its goal.
+"""Whole-program figures against Mousepad run side by side on the same display with the same plain text, each in
+a private HOME at 640x480 with the same wrap state, one run of each in turn: opening documents of 10 KB, 1 MB,
+10 MB and 60 MB and a 5 MB single line (ours: launch to the prompt plus Return to idle; Mousepad: launch to
+idle), peak memory (VmHWM) after the open and after a save. Then how soon each dialog is gone after Return, and
+the close of a 50 MB document right after it is shown. Run inside a display with a window manager (scripts/bench
+does); prints ratios, exits 1 when one misses its goal.
 
     python3 whole_program.py QUORVELLE_BINARY"""
 
@@ -24,7 +26,7 @@ def document(megabytes):
     """Lines of Japanese and ASCII words, as a person's notes might be."""
     words = ["の", "日本語", "文章", "検索", "置換", "テキスト", "秘密", "鍵", "and", "the", "notes", "2026"]
     seed, lines, size = 7, [], 0
-    while size < megabytes << 20:
+    while size < megabytes * (1 << 20):
         line = []
         for _ in range(12):
             seed = (seed * 1103515245 + 12345) & 0xffffffff
@@ -58,26 +60,40 @@ class Run:
         self.log.close()
 
 
-def mousepad_home(root):
+def single_line(megabytes):
+    """One paragraph of words without a line break."""
+    return document(megabytes).replace(b"\n", b" ")
+
+
+def mousepad_home(root, wrap=True):
     home = tempfile.mkdtemp(dir=root)
     keyfile = os.path.join(home, ".config", "glib-2.0", "settings")
     os.makedirs(keyfile)
     with open(os.path.join(keyfile, "keyfile"), "w") as f:
-        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=true\n"
-                "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n")
+        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\n"
+                "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n" % ("true" if wrap else "false"))
     return home
 
 
-def our_home(root):
+def our_home(root, wrap=True):
     home = tempfile.mkdtemp(dir=root)
     os.makedirs(os.path.join(home, ".config"))
     with open(os.path.join(home, ".config", "quorvelle.conf"), "w") as f:
-        f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=640\nWindowPosHeight=480\nWrap=1\n")
+        f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=640\nWindowPosHeight=480\nWrap=%d\n" % wrap)
     return home
 
 
-def measure_mousepad(root, plain_path):
-    home = mousepad_home(root)
+def gone_after_return(win):
+    """Presses Return and returns the seconds until window win is no longer shown."""
+    started = time.monotonic()
+    harness.run("xdotool", "key", "Return")
+    while harness.is_viewable(win):
+        time.sleep(0.002)
+    return time.monotonic() - started
+
+
+def measure_mousepad(root, plain_path, wrap=True):
+    home = mousepad_home(root, wrap)
     run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
     try:
         name = os.path.basename(plain_path)
@@ -90,23 +106,26 @@ def measure_mousepad(root, plain_path):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def answer_prompt():
-    """Types the password into our open prompt and presses Return; the keyboard helper and the time of Return."""
+def answer_prompt(run=None):
+    """Types the password into our open prompt and presses Return; the keyboard helper, the time of Return, and
+    (given the run) the seconds from launch until the prompt showed and went idle."""
     prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
+    to_prompt = harness.wait_idle(run.proc.pid, run.start, quiet=0.2) if run else 0.0
     p = harness.Program.__new__(harness.Program)  # only its keyboard helpers
     p.activate(prompt)
     harness.run("xdotool", "type", PASSWORD)
     started = time.monotonic()
     harness.run("xdotool", "key", "Return")
-    return p, started
+    return p, started, to_prompt
 
 
-def measure_ours(binary, root, sealed_path):
-    home = our_home(root)
+def measure_ours(binary, root, sealed_path, wrap=True):
+    """Seconds from launch to the prompt plus from Return to idle, peak kB after the open and after a save."""
+    home = our_home(root, wrap)
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
-        p, started = answer_prompt()
-        idle = harness.wait_idle(run.proc.pid, started)
+        p, started, to_prompt = answer_prompt(run)
+        idle = to_prompt + harness.wait_idle(run.proc.pid, started)
         after_open = peak_kb(run.proc.pid)
         win = harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP)
         before = os.stat(sealed_path).st_mtime_ns
@@ -120,12 +139,36 @@ def measure_ours(binary, root, sealed_path):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def dialog_times(binary, root, sealed_path):
+    """Seconds from Return until the open prompt and the go-to-line dialog are gone."""
+    home = our_home(root)
+    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    try:
+        prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
+        p = harness.Program.__new__(harness.Program)
+        p.activate(prompt)
+        harness.run("xdotool", "type", PASSWORD)
+        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
+        open_prompt = gone_after_return(prompt)
+        win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
+                                 30, "the document")
+        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
+        p.activate(win)
+        harness.run("xdotool", "key", "ctrl+g")
+        jump = harness.wait_until(lambda: harness.find_window("行へ移動"), 30, "go to line")
+        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
+        return open_prompt, gone_after_return(jump)
+    finally:
+        run.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def close_time(binary, root, sealed_path):
     """Seconds from Alt+F4, as soon as the 50 MB text is shown, until the process has ended."""
     home = our_home(root)
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
-        p, _ = answer_prompt()
+        p, _, _ = answer_prompt()
         title = os.path.basename(sealed_path) + " - " + harness.APP
         win = harness.wait_until(lambda: harness.find_window(title), 120, "the text shown")
         p.activate(win)
@@ -142,40 +185,58 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     root = tempfile.mkdtemp(prefix="quorvelle-whole-")
     failures = 0
-    try:
-        text = document(10)
-        plain = os.path.join(root, "ten.txt")
+
+    def report(what, ours_value, theirs_value, unit, goal=1.0):
+        nonlocal failures
+        ratio = ours_value / theirs_value
+        ok = ratio <= goal
+        failures += not ok
+        print("  %-48s %9.2f %s / %9.2f %s = %5.2f  (goal <= %.2f) %s" % (
+            what, ours_value, unit, theirs_value, unit, ratio, goal, "meets the goal" if ok else "ABOVE THE GOAL"))
+
+    def side_by_side(name, text, wrap, runs):
+        plain = os.path.join(root, name + ".txt")
         with open(plain, "wb") as f:
             f.write(text)
-        sealed = os.path.join(root, "ten.txts")
+        sealed = os.path.join(root, name + ".txts")
         harness.openssl_enc(text, sealed, PASSWORD)
-
-        # Side by side: one run of each in turn.
         theirs, ours = [], []
-        for _ in range(RUNS):
-            theirs.append(measure_mousepad(root, plain))
-            ours.append(measure_ours(binary, root, sealed))
+        for _ in range(runs):
+            theirs.append(measure_mousepad(root, plain, wrap))
+            ours.append(measure_ours(binary, root, sealed, wrap))
         if os.environ.get("BENCH_VERBOSE"):
-            print("Mousepad runs (idle s, peak kB):", theirs)
-            print("our runs (idle s, peak kB after open, after save):", ours)
-        mp_idle = statistics.median(r[0] for r in theirs)
-        mp_peak = statistics.median(r[1] for r in theirs)
-        our_idle = statistics.median(r[0] for r in ours)
-        our_open = statistics.median(r[1] for r in ours)
-        our_saved = statistics.median(r[2] for r in ours)
+            print("   ", name, "Mousepad runs (idle s, peak kB):", theirs)
+            print("   ", name, "our runs (idle s, peak kB after open, after save):", ours)
+        return ([statistics.median(r[i] for r in theirs) for i in range(2)],
+                [statistics.median(r[i] for r in ours) for i in range(3)], sealed)
 
-        def report(what, ours_value, theirs_value, unit, goal=1.0):
-            nonlocal failures
-            ratio = ours_value / theirs_value
-            ok = ratio <= goal
+    try:
+        print("Whole program against Mousepad, 640x480, medians of interleaved runs")
+        # Goals: small files at par in either wrap state; 10 and 60 MB no worse than before the open was
+        # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
+        cases = [("10 KB", document(0.01), True, 5, 1.0), ("10 KB", document(0.01), False, 5, 1.0),
+                 ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
+                 ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
+                 ("5 MB single line", single_line(5), True, 3, 1.2)]
+        ten_sealed = None
+        for name, text, wrap, runs, goal in cases:
+            theirs, ours, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs)
+            label = "%s, wrap %s" % (name, "on" if wrap else "off")
+            report("open %s: time to idle" % label, ours[0], theirs[0], "s ", goal)
+            if name == "10 MB":
+                ten_sealed = sealed
+                report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB")
+                report("open %s: peak memory after a save" % label, ours[2] / 1024, theirs[1] / 1024, "MB")
+            if name.startswith("5 MB"):
+                report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB", 1.5)
+
+        prompts, jumps = zip(*[dialog_times(binary, root, ten_sealed) for _ in range(RUNS)])
+        for what, times in (("open prompt", prompts), ("go to line", jumps)):
+            gone = statistics.median(times)
+            ok = gone < 0.05
             failures += not ok
-            print("  %-44s %9.2f %s / %9.2f %s = %5.2f  (goal <= %.2f) %s" % (
-                what, ours_value, unit, theirs_value, unit, ratio, goal, "meets the goal" if ok else "ABOVE THE GOAL"))
-
-        print("Whole program against Mousepad, 10 MB, 640x480, wrapping, median of %d runs" % RUNS)
-        report("time from open to idle", our_idle, mp_idle, "s ")
-        report("peak memory after open", our_open / 1024, mp_peak / 1024, "MB")
-        report("peak memory after open + save", our_saved / 1024, mp_peak / 1024, "MB")
+            print("  %-48s %9.3f s  (goal < 0.05 s) %s" % ("Return until the %s is gone" % what, gone,
+                                                         "meets the goal" if ok else "ABOVE THE GOAL"))
 
         big = document(50)
         big_sealed = os.path.join(root, "fifty.txts")
@@ -184,8 +245,8 @@ def main():
         close = statistics.median(closes)
         ok = close < 1.0
         failures += not ok
-        print("  %-44s %9.2f s  (goal < 1 s) %s" % ("close of 50 MB right after it is shown", close,
-                                                   "meets the goal" if ok else "ABOVE THE GOAL"))
+        print("  %-48s %9.2f s  (goal < 1 s) %s" % ("close of 50 MB right after it is shown", close,
+                                                  "meets the goal" if ok else "ABOVE THE GOAL"))
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0

@@ -280,6 +280,8 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
         BusyCursor busy(this, m_text);
         Editor* text = CreateEditor(m_text->GetWindowStyleFlag());
         text->Hide();
+        // With the font it will show, so that the text is laid out once, when it is shown at its size.
+        text->SetFont(m_text->GetFont());
         text->StartLoading();
         auto take = [text](const char* piece, size_t size) {
             text->AppendLoaded(piece, size);

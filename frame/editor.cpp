@@ -280,10 +280,8 @@ bool Editor::LongerThan(long long limit) const
 void Editor::LoadUtf8(const char* text, size_t bytes)
 {
     StartLoading();
-    {
-        EventsSuppressor quiet(this);
-        gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
-    }
+    if (bytes)
+        AppendLoaded(text, bytes);
     EndLoading();
 }
 
@@ -297,20 +295,34 @@ void Editor::StartLoading()
 void Editor::AppendLoaded(const char* text, size_t bytes)
 {
     EventsSuppressor quiet(this);
+    GtkTextBuffer* buffer = Buffer();
     GtkTextIter end;
-    gtk_text_buffer_get_end_iter(Buffer(), &end);
-    gtk_text_buffer_insert(Buffer(), &end, text, static_cast<gint>(bytes));
+    if (bytes && gtk_text_buffer_get_char_count(buffer) == 0)
+    {
+        // The caret goes along with text inserted where it stands, and putting it back lays its line out, at
+        // whatever width the view has (none while it waits hidden): it is put back after the first character,
+        // and the rest goes in behind it.
+        size_t first = static_cast<size_t>(g_utf8_next_char(text) - text);
+        first = std::min(first, bytes);
+        gtk_text_buffer_get_end_iter(buffer, &end);
+        gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(first));
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(buffer, &start);
+        gtk_text_buffer_place_cursor(buffer, &start);
+        text += first;
+        bytes -= first;
+    }
+    if (!bytes)
+        return;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(bytes));
 }
 
 void Editor::EndLoading()
 {
     m_recording = true;
     m_history.Clear();
-    // The caret to the start, which a new text shows anyway: asking the view to scroll there would have it
-    // lay out the text twice.
-    GtkTextIter start;
-    gtk_text_buffer_get_start_iter(Buffer(), &start);
-    gtk_text_buffer_place_cursor(Buffer(), &start);
+    // The caret already stands at the start (see AppendLoaded), which a new text shows anyway.
     DiscardEdits();
 }
 
