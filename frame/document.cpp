@@ -279,9 +279,11 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
     {
         BusyCursor busy(this, m_text);
         Editor* text = CreateEditor(m_text->GetWindowStyleFlag());
-        text->Hide();
-        // With the font it will show, so that the text is laid out once, when it is shown at its size.
+        // With the font and the width it will show, so that what the view lays out while the text comes in
+        // holds when it is shown: a view that was never given a size lays out at a width of its own.
         text->SetFont(m_text->GetFont());
+        text->GiveSize(GetClientSize());
+        text->Hide();
         text->StartLoading();
         auto take = [text](const char* piece, size_t size) {
             text->AppendLoaded(piece, size);

@@ -335,6 +335,15 @@ void Editor::DoSetValue(const wxString& value, int flags)
     m_history.MarkSaved();
 }
 
+void Editor::GiveSize(const wxSize& size)
+{
+    GtkWidget* widget = GetHandle();
+    GtkRequisition least;
+    gtk_widget_get_preferred_size(widget, &least, nullptr);
+    GtkAllocation allocation = {0, 0, std::max(size.x, least.width), std::max(size.y, least.height)};
+    gtk_widget_size_allocate(widget, &allocation);
+}
+
 void Editor::ReplaceWholeUtf8(const char* text, size_t bytes)
 {
     Step step(this);

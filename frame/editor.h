@@ -55,6 +55,8 @@ public:
     void StartLoading();
     void AppendLoaded(const char* text, size_t bytes);
     void EndLoading();
+    // Gives the view its size at once, as the toolkit does when it next lays the window out.
+    void GiveSize(const wxSize& size);
     // Replaces the whole text as one undoable change, like the toolkit's ChangeValue without a change event.
     void ReplaceWholeUtf8(const char* text, size_t bytes);
 
