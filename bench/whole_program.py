@@ -1,5 +1,5 @@
 """Whole-program figures against Mousepad run side by side on the same display with the same plain text, each in
-a private HOME at 640x480 with the same wrap state, one run of each in turn: opening documents of 10 KB, 1 MB,
+a private HOME at 640x480 with the same wrap state and font, one run of each in turn: opening documents of 10 KB, 1 MB,
 10 MB and 60 MB and a 5 MB single line (ours: launch to the prompt plus Return to idle; Mousepad: launch to
 idle), peak memory (VmHWM) after the open and after a save. Then how soon each dialog is gone after Return, and
 the close of a 50 MB document right after it is shown. Run inside a display with a window manager (scripts/bench
@@ -20,6 +20,8 @@ import harness  # noqa: E402
 
 RUNS = 5
 PASSWORD = "bench password"
+# Both editors show the text in the same font: shaping and layout cost differ from font to font.
+FONT = "Monospace 10"
 
 
 def document(megabytes):
@@ -70,8 +72,8 @@ def mousepad_home(root, wrap=True):
     keyfile = os.path.join(home, ".config", "glib-2.0", "settings")
     os.makedirs(keyfile)
     with open(os.path.join(keyfile, "keyfile"), "w") as f:
-        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\n"
-                "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n" % ("true" if wrap else "false"))
+        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\nuse-default-font=false\nfont-name='%s'\n"
+                "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n" % ("true" if wrap else "false", FONT))
     return home
 
 
@@ -79,7 +81,8 @@ def our_home(root, wrap=True):
     home = tempfile.mkdtemp(dir=root)
     os.makedirs(os.path.join(home, ".config"))
     with open(os.path.join(home, ".config", "quorvelle.conf"), "w") as f:
-        f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=640\nWindowPosHeight=480\nWrap=%d\n" % wrap)
+        f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=640\nWindowPosHeight=480\nWrap=%d\nFontInfo=%s\n"
+                % (wrap, FONT))
     return home
 
 
