@@ -8,7 +8,7 @@ namespace
 {
 void Activated(GtkEntry* entry, wxTopLevelWindow* dialog)
 {
-    auto* button = wxDynamicCast(dialog->GetDefaultItem(), wxButton);
+    auto* button = dynamic_cast<wxButton*>(dialog->GetDefaultItem());
     if (!button || !button->IsEnabled() || !button->IsShown())
         return;
     g_signal_stop_emission_by_name(entry, "activate");
@@ -21,7 +21,7 @@ void Connect(wxWindow* window, wxTopLevelWindow* dialog)
 {
     for (wxWindow* child : window->GetChildren())
     {
-        if (auto* field = wxDynamicCast(child, wxTextCtrl); field && !field->IsMultiLine() && GTK_IS_ENTRY(field->GetHandle()))
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field && !field->IsMultiLine() && GTK_IS_ENTRY(field->GetHandle()))
             g_signal_connect(field->GetHandle(), "activate", G_CALLBACK(Activated), dialog);
         Connect(child, dialog);
     }

@@ -91,7 +91,6 @@ void EditorText::Wipe()
 // The handlers of the view's and the buffer's signals.
 struct EditorSignals
 {
-
     static void Inserted(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint bytes, Editor* e)
     {
         if (!e->m_recording)

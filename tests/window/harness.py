@@ -303,6 +303,18 @@ def save_as(p, win, path, password, shortcut="ctrl+s"):
     return p.window(os.path.basename(path) + " - " + APP)
 
 
+def saved_text(p, win, path, password="pw"):
+    """Saves the document of window win (under path with Save As the first time, with Ctrl+S after) and returns
+    the text the openssl CLI reads from the file."""
+    if not os.path.exists(path):
+        save_as(p, win, path, password)
+    else:
+        before = os.stat(path).st_mtime_ns
+        p.key("ctrl+s", win=win)
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+    return openssl_dec(path, password).decode("utf-8")
+
+
 # A desktop's recently-used list, as other programs left it.
 RECENT_LIST = os.path.join(".local", "share", "recently-used.xbel")
 OTHER_PROGRAMS_RECENT_FILES = """<?xml version="1.0" encoding="UTF-8"?>

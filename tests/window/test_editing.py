@@ -8,21 +8,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (DragSource, WindowTest, changes, drag, geometry, openssl_dec, run, save_as,  # noqa: E402
-                     screenshot, wait_until)
+from harness import (DragSource, WindowTest, changes, drag, geometry, run, saved_text,  # noqa: E402
+                     screenshot)
 
 
 class Editing(WindowTest):
     def saved(self, p, win, name="doc.txts"):
-        """Saves the document (under a new name the first time) and returns the text the CLI reads from it."""
-        path = os.path.join(self.dir, name)
-        if not os.path.exists(path):
-            save_as(p, win, path, "pw")
-        else:
-            before = os.stat(path).st_mtime_ns
-            p.key("ctrl+s", win=win)
-            wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
-        return openssl_dec(path, "pw").decode("utf-8")
+        return saved_text(p, win, os.path.join(self.dir, name))
 
     def test_undo_redo_cut_paste_and_stamp(self):
         p = self.start()

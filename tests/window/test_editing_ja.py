@@ -10,23 +10,15 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (APP, TITLE_UNTITLED, WindowTest, geometry, openssl_dec, program_windows,  # noqa: E402
-                     region_differs, save_as, screenshot, wait_idle, wait_until)
+from harness import (APP, TITLE_UNTITLED, WindowTest, geometry, program_windows, region_differs,  # noqa: E402
+                     save_as, saved_text, screenshot, wait_idle, wait_until)
 
 JA = "ja_JP.UTF-8"
 
 
 class EditingAsExpected(WindowTest):
     def saved(self, p, win, name="doc.txts"):
-        """Saves the document (under a new name the first time) and returns the text the CLI reads from it."""
-        path = os.path.join(self.dir, name)
-        if not os.path.exists(path):
-            save_as(p, win, path, "pw")
-        else:
-            before = os.stat(path).st_mtime_ns
-            p.key("ctrl+s", win=win)
-            wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
-        return openssl_dec(path, "pw").decode("utf-8")
+        return saved_text(p, win, os.path.join(self.dir, name))
 
     def dismiss_not_found(self, p, win):
         """Waits for the "not found" message over the window and closes it with Return."""
