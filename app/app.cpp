@@ -2,13 +2,41 @@
 #include "app/catalogue.h"
 #include "app/desktop.h"
 #include "frame/frame.h"
+#include "sealed/sealed.h"
 
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
+
+namespace
+{
+// Runs the event loop until window is active, or for at most milliseconds: without a window manager the
+// activation may never come.
+void WaitUntilActive(wxTopLevelWindow* window, int milliseconds)
+{
+    if (window->IsActive())
+        return;
+    wxGUIEventLoop loop;
+    wxTimer timeout;
+    timeout.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) {
+        if (loop.IsRunning())
+            loop.Exit();
+    });
+    auto activated = [&loop](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive() && loop.IsRunning())
+            loop.Exit();
+    };
+    window->Bind(wxEVT_ACTIVATE, activated);
+    timeout.StartOnce(milliseconds);
+    if (!window->IsActive())
+        loop.Run();
+    window->Unbind(wxEVT_ACTIVATE, activated);
+}
+}
 
 wxString CatalogueText(const char* key)
 {
@@ -79,14 +107,11 @@ void MyApp::OpenFromCommandLine(MyFrame* frame, const wxArrayString& args)
     if (!wxFileExists(args[1]))
         return;
     // The prompt goes over the main window, so the window manager must have placed the frame first; it
-    // hands the frame the focus when it is done. Without a window manager that may never come.
-    wxStopWatch waited;
-    while (!frame->IsActive() && waited.Time() < 2000)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-    frame->OpenDocument(args[1]);
+    // hands the frame the focus when it is done. The cipher's set-up is done while it works.
+    frame->OpenDocument(args[1], [frame] {
+        PrepareSealing();
+        WaitUntilActive(frame, 2000);
+    });
 }
 
 int MyApp::OnExit()

@@ -231,17 +231,26 @@ void MyFrame::OpenWithDialog()
     }
 }
 
-bool MyFrame::OpenDocument(const wxString& path)
+bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& beforeAsking)
 {
+    bool ready = !beforeAsking;
+    auto getReady = [&] {
+        if (!ready)
+            beforeAsking();
+        ready = true;
+    };
     // What cannot be a document is turned away before a password is asked: something that is not a regular
     // file (a pipe would never answer), or a text larger than this program opens.
     DocumentFile file;
     DocumentResult examined = file.Examine(Bytes(path));
     if (!examined.Done())
     {
+        getReady();
         ShowOpenFailure(examined, path);
         return true;
     }
+    if (file.Large())
+        getReady();
     // Every file can be reached, the largest too, but only on a clear yes.
     if (file.Large() &&
         wxMessageBox(wxString::Format(CatalogueText("fmt_ask_large"), path, static_cast<int>(file.Size() >> 20),
@@ -253,6 +262,7 @@ bool MyFrame::OpenDocument(const wxString& path)
     for (bool again = false;; again = true)
     {
         PasswordDialog2 prompt(path);
+        getReady();
         CentreOver(&prompt, this);
         KeepOnScreen(&prompt);
         if (prompt.ShowModal() != wxID_OK)

@@ -2,6 +2,7 @@
 #include "document/disk_document.h"
 #include "frame/editor.h"
 
+#include <functional>
 #include <wx/fdrepdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -28,7 +29,9 @@ public:
     bool SaveAs();
     bool SaveDocument(const wxString& path, const Secret& password, bool followLinks = true);
     void OpenWithDialog();
-    bool OpenDocument(const wxString& path);
+    // beforeAsking, if given, runs once before the first question goes over this window; the prompt is built
+    // by then, so that what it waits for costs no time of its own.
+    bool OpenDocument(const wxString& path, const std::function<void()>& beforeAsking = nullptr);
     bool LoadDocument(const wxString& path, const Secret& password);
 
     // Status line and view (view.cpp), settings (settings.cpp).

@@ -9,6 +9,7 @@
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 #include <vector>
 
@@ -148,6 +149,17 @@ bool UnsealStream::Begin(const unsigned char* header, const unsigned char* passw
     if (!header || !HasMagic(header) || !ValidPassword(password, passwordLength))
         return false;
     return Start(header, password, passwordLength, form, 0);
+}
+
+void PrepareSealing()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    // A fetched algorithm stays in the library's cache after it is freed.
+    EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
+    for (const char* digest : {"MD5", "SHA256"})
+        EVP_MD_free(EVP_MD_fetch(nullptr, digest, nullptr));
+    EVP_MAC_free(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    EVP_KDF_free(EVP_KDF_fetch(nullptr, "PBKDF2", nullptr));
 }
 
 bool LastBlockFits(const unsigned char* header, const unsigned char* tail, size_t tailLength,

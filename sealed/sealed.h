@@ -129,6 +129,10 @@ enum class UnsealResult
 UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
                         const TextSink& take, KeyForm form = KeyForm::kMd5);
 
+// Loads the library's configuration and looks up the cipher, digests and key derivation, work that would
+// otherwise fall on the first open or save; for a moment when the program waits anyway.
+void PrepareSealing();
+
 // Whether the file whose header and tail these are ends in valid padding under password in this form: a quick
 // test of a password, which decrypts one block only. tail is the file's last two blocks, or its only one.
 bool LastBlockFits(const unsigned char* header, const unsigned char* tail, size_t tailLength,
