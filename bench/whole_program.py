@@ -1,18 +1,21 @@
 """Whole-program figures against Mousepad run side by side on the same display with the same plain text, each in
 a private HOME at 640x480 with the same wrap state and font, one run of each in turn: opening documents of 10 KB, 1 MB,
-10 MB and 60 MB and a 5 MB single line (ours: launch to the prompt plus Return to idle; Mousepad: launch to
-idle), peak memory (VmHWM) after the open and after a save. Then how soon each dialog is gone after Return, and
+10 MB and 60 MB and a 5 MB single line (ours: launch until the prompt is shown and its work done, plus Return
+until the work is done; Mousepad: launch until the work is done; see Watch.settled), peak memory (VmHWM) after the
+open and after a save. Then how soon each dialog is gone after Return, and
 the close of a 50 MB document right after it is shown. Run inside a display with a window manager (scripts/bench
 does); prints ratios, exits 1 when one misses its goal.
 
     python3 whole_program.py QUORVELLE_BINARY"""
 
+import ctypes
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
@@ -39,6 +42,75 @@ def document(megabytes):
     return ("\n".join(lines) + "\n").encode("utf-8")
 
 
+def cpu_ns(pid):
+    """The processor time pid's threads have used so far, in nanoseconds: the scheduler's own count, where the
+    process's utime and stime only move in whole clock ticks."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that has just ended
+    return total
+
+
+class Watch:
+    """Samples pid's processor time every 10 ms from its launch, in a thread of its own, so that the work done before
+    a window shows is seen as well."""
+
+    def __init__(self, pid):
+        self.pid, self.samples, self.lock = pid, [(time.monotonic(), 0)], threading.Lock()
+        self.running = True
+        self.thread = threading.Thread(target=self._sample, daemon=True)
+        self.thread.start()
+
+    def _sample(self):
+        while self.running:
+            time.sleep(0.01)
+            try:
+                used = cpu_ns(self.pid)
+            except OSError:
+                return
+            with self.lock:
+                self.samples.append((time.monotonic(), max(used, self.samples[-1][1])))
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def settled(self, start, quiet=0.5, window=0.05, share=0.2, timeout=300):
+        """Seconds from start until the work is done: the end of the last sample in which the process used more
+        than `share` of a core, over that sample and over the `window` seconds up to it, once `quiet` seconds have
+        passed with none.
+
+        Opening, laying out and drawing text keep a core busy. After a window gains or loses the focus, GTK
+        eases the theme's colours for a few hundred milliseconds, and the caret blinks; those frame-clock ticks
+        use a few percent of a core and are not counted, for either editor. Counted in whole clock ticks, as a
+        test's wait for a still screen must, they add a tail of random length to every measure, one per window
+        shown."""
+        while True:
+            time.sleep(0.05)
+            with self.lock:
+                samples = [s for s in self.samples if s[0] >= start - window]
+            now = samples[-1][0]
+            if now - start > timeout:
+                raise AssertionError("the process never settled")
+            last_busy, first = start, 0
+            for i in range(1, len(samples)):
+                while samples[i][0] - samples[first + 1][0] >= window:
+                    first += 1
+                then, used_then = samples[first]
+                step = samples[i][0] - samples[i - 1][0]
+                busy_step = samples[i][1] - samples[i - 1][1] > share * step * 1e9
+                busy_window = samples[i][0] - then >= window * 0.8 and \
+                    samples[i][1] - used_then > share * (samples[i][0] - then) * 1e9
+                if busy_step and busy_window:
+                    last_busy = samples[i][0]
+            if now - last_busy >= quiet:
+                return last_busy - start
+
+
 def peak_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -55,8 +127,10 @@ class Run:
         self.log = open(os.path.join(home, "output.log"), "w")
         self.start = time.monotonic()
         self.proc = subprocess.Popen(argv, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.watch = Watch(self.proc.pid)
 
     def stop(self):
+        self.watch.stop()
         self.proc.kill()
         self.proc.wait()
         self.log.close()
@@ -86,10 +160,47 @@ def our_home(root, wrap=True):
     return home
 
 
+class Keys:
+    """Presses keys through the XTEST extension from this process, so that a time taken from a key press does
+    not include the start of a helper program (xdotool takes some 20 ms to start and press)."""
+
+    def __init__(self):
+        self.x11, self.xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no display for the key presses")
+
+    def press(self, name):
+        """Presses and releases the key of keysym name; the time at which the press was sent."""
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        sent = time.monotonic()
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.x11.XFlush(self.display)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+        return sent
+
+
+KEYS = None
+
+
+def press(name):
+    global KEYS
+    KEYS = KEYS or Keys()
+    return KEYS.press(name)
+
+
 def gone_after_return(win):
     """Presses Return and returns the seconds until window win is no longer shown."""
-    started = time.monotonic()
-    harness.run("xdotool", "key", "Return")
+    started = press("Return")
     while harness.is_viewable(win):
         time.sleep(0.002)
     return time.monotonic() - started
@@ -102,7 +213,7 @@ def measure_mousepad(root, plain_path, wrap=True):
         name = os.path.basename(plain_path)
         harness.wait_until(lambda: any(name in harness.window_name(w) for w in harness.program_windows("mousepad")),
                            30, "Mousepad's window with the document")
-        idle = harness.wait_idle(run.proc.pid, run.start)
+        idle = run.watch.settled(run.start)
         return idle, peak_kb(run.proc.pid)
     finally:
         run.stop()
@@ -113,12 +224,11 @@ def answer_prompt(run=None):
     """Types the password into our open prompt and presses Return; the keyboard helper, the time of Return, and
     (given the run) the seconds from launch until the prompt showed and went idle."""
     prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-    to_prompt = harness.wait_idle(run.proc.pid, run.start, quiet=0.2) if run else 0.0
+    to_prompt = run.watch.settled(run.start) if run else 0.0
     p = harness.Program.__new__(harness.Program)  # only its keyboard helpers
     p.activate(prompt)
     harness.run("xdotool", "type", PASSWORD)
-    started = time.monotonic()
-    harness.run("xdotool", "key", "Return")
+    started = press("Return")
     return p, started, to_prompt
 
 
@@ -128,7 +238,7 @@ def measure_ours(binary, root, sealed_path, wrap=True):
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
         p, started, to_prompt = answer_prompt(run)
-        idle = to_prompt + harness.wait_idle(run.proc.pid, started)
+        idle = to_prompt + run.watch.settled(started)
         after_open = peak_kb(run.proc.pid)
         win = harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP)
         before = os.stat(sealed_path).st_mtime_ns
@@ -217,7 +327,7 @@ def main():
         print("Whole program against Mousepad, 640x480, medians of interleaved runs")
         # Goals: small files at par in either wrap state; 10 and 60 MB no worse than before the open was
         # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
-        cases = [("10 KB", document(0.01), True, 5, 1.0), ("10 KB", document(0.01), False, 5, 1.0),
+        cases = [("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
                  ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
                  ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
