@@ -8,6 +8,7 @@
 #include "frame/frame.h"
 
 #include <cerrno>
+#include <optional>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -15,6 +16,9 @@
 
 namespace
 {
+// From this size on, the new editor takes the focus before its text comes in (Editor::FocusSettled), shown over
+// the one it replaces; below it, the wait for the window manager would cost more than the second layout.
+constexpr long long kFocusFirstFrom = 1 << 20;
 
 // The catalogue's filters, with "every file" meaning every file on this platform too.
 wxString ChooserFilters()
@@ -293,7 +297,22 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
         // holds when it is shown: a view that was never given a size lays out at a width of its own.
         text->SetFont(m_text->GetFont());
         text->GiveSize(GetClientSize());
-        text->Hide();
+        bool focusFirst = file.Size() >= kFocusFirstFrom;
+        std::optional<BusyCursor> busyOverNew;
+        if (focusFirst)
+        {
+            m_opening = true;
+            text->FocusSettled(this, 150);
+            m_opening = false;
+            for (std::function<void()>& later : m_afterOpening)
+                CallAfter(later);
+            m_afterOpening.clear();
+            busyOverNew.emplace(this, text);
+        }
+        else
+        {
+            text->Hide();
+        }
         text->StartLoading();
         auto take = [text](const char* piece, size_t size) {
             text->AppendLoaded(piece, size);
@@ -304,6 +323,8 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
         {
             text->PopEventHandler(true);
             delete text;
+            if (focusFirst)
+                m_text->SetFocus();
             return result;
         }
         text->EndLoading();
@@ -343,6 +364,12 @@ void MyFrame::OnQuit(wxCommandEvent&)
 
 void MyFrame::OnClose(wxCloseEvent& event)
 {
+    if (m_opening && event.CanVeto())
+    {
+        event.Veto();
+        m_afterOpening.push_back([this] { Close(); });
+        return;
+    }
     if (AskToSave())
     {
         SaveSettings();
@@ -363,6 +390,12 @@ void MyFrame::OnDropFiles(wxDropFilesEvent& event)
     if (event.GetNumberOfFiles() < 1)
         return;
     wxString path = event.GetFiles()[0];
-    if (AskToSave())
-        OpenDocument(path);
+    auto open = [this, path] {
+        if (AskToSave())
+            OpenDocument(path);
+    };
+    if (m_opening)
+        m_afterOpening.push_back(open);
+    else
+        open();
 }

@@ -14,6 +14,8 @@
 typedef struct _GtkTextBuffer GtkTextBuffer;
 
 // UTF-8 text that the view handed out; wiped when it is freed.
+class wxTopLevelWindow;
+
 class EditorText
 {
 public:
@@ -57,6 +59,11 @@ public:
     void EndLoading();
     // Gives the view its size at once, as the toolkit does when it next lays the window out.
     void GiveSize(const wxSize& size);
+    // Takes the focus and waits, for at most milliseconds, until the view has been drawn with it in the active
+    // window. GTK styles a view afresh once it first has the focus there, and lays all of its text out again;
+    // a view that is still empty pays nothing for that. Meanwhile only the windows' own events are handled:
+    // keys and clicks wait until the caller returns to the event loop.
+    void FocusSettled(wxTopLevelWindow* window, int milliseconds);
     // Replaces the whole text as one undoable change, like the toolkit's ChangeValue without a change event.
     void ReplaceWholeUtf8(const char* text, size_t bytes);
 

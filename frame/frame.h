@@ -3,6 +3,7 @@
 #include "frame/editor.h"
 
 #include <functional>
+#include <vector>
 #include <wx/fdrepdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -96,6 +97,10 @@ private:
     wxFindReplaceData* m_findData;
     wxFindReplaceDialog* m_findDialog;
     bool m_showStatusBar;
+    // Set while a new editor takes the focus before its text comes in (the window's own events are handled
+    // then); a close or a drop that comes meanwhile is done once the open is over.
+    bool m_opening = false;
+    std::vector<std::function<void()>> m_afterOpening;
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
 

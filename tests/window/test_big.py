@@ -1,14 +1,19 @@
-"""Large documents: a 10 MB document opened, edited and saved, checked with the openssl CLI; a file larger than
-the program opens refused with one message; a large document closed right after it is shown."""
+"""Large documents: a 10 MB document opened, edited and saved, checked with the openssl CLI; a long paragraph
+opened through the prompt laid out no more often than the view needs; a file larger than the program opens
+refused with one message; a large document closed right after it is shown."""
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import APP, WindowTest, openssl_dec, openssl_enc, screenshot, wait_until, windows_titled  # noqa: E402
+from harness import (APP, WindowTest, openssl_dec, openssl_enc, saved_text, screenshot, wait_idle,  # noqa: E402
+                     wait_until, windows_titled)
 
 TITLE_UNTITLED = "無題 - " + APP
+# Logs the paragraphs GTK lays out (layout_log.cpp); ctest names it.
+LAYOUT_SHIM = os.environ.get("QUORVELLE_LAYOUT_SHIM")
 
 
 def lines(megabytes):
@@ -45,6 +50,26 @@ class Big(WindowTest):
         p.key("ctrl+s", win=win)
         wait_until(lambda: os.stat(path).st_mtime_ns != before, 30, "the file to be written")
         self.assertEqual(openssl_dec(path, "pw").decode("utf-8"), text + "最後に追記 appended")
+
+    @unittest.skipUnless(LAYOUT_SHIM, "QUORVELLE_LAYOUT_SHIM names the layout logger (ctest sets it)")
+    def test_a_long_paragraph_opened_through_the_prompt_is_laid_out_twice(self):
+        # Once measured, once drawn. GTK lays a view's text out again when the view first has the focus in the
+        # active window, which comes back when the prompt closes: four times, when the focus came after the text.
+        text = "秘密の鍵 and words of a long paragraph " * 30000
+        path = self.sealed("line.txts", text)
+        log = os.path.join(self.dir, "layouts.log")
+        home = os.path.join(self.dir, "home")
+        os.makedirs(os.path.join(home, ".config"))
+        with open(os.path.join(home, ".config", "quorvelle.conf"), "w") as f:
+            f.write("WindowPosWidth=640\nWindowPosHeight=480\nWrap=1\nFontInfo=Monospace 10\n")
+        p = self.start(path, home=home, env={"LD_PRELOAD": LAYOUT_SHIM, "QUORVELLE_LAYOUT_FROM": str(1 << 20),
+                                             "QUORVELLE_LAYOUT_LOG": log})
+        win = self.opened(p, path)
+        wait_idle(p.proc.pid, time.monotonic(), quiet=1.0)
+        with open(log) as f:
+            layouts = f.read().split()
+        self.assertEqual(len(layouts), 2, layouts)
+        self.assertEqual(saved_text(p, win, path), text)
 
     def test_a_file_too_large_is_refused_before_the_prompt(self):
         path = os.path.join(self.dir, "huge.txts")
