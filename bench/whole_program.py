@@ -299,9 +299,9 @@ def main():
     root = tempfile.mkdtemp(prefix="quorvelle-whole-")
     failures = 0
 
-    def report(what, ours_value, theirs_value, unit, goal=1.0):
+    def report(what, ours_value, theirs_value, unit, goal=1.0, ratio=None):
         nonlocal failures
-        ratio = ours_value / theirs_value
+        ratio = ours_value / theirs_value if ratio is None else ratio
         ok = ratio <= goal
         failures += not ok
         print("  %-48s %9.2f %s / %9.2f %s = %5.2f  (goal <= %.2f) %s" % (
@@ -320,11 +320,15 @@ def main():
         if os.environ.get("BENCH_VERBOSE"):
             print("   ", name, "Mousepad runs (idle s, peak kB):", theirs)
             print("   ", name, "our runs (idle s, peak kB after open, after save):", ours)
+        # Each round runs both editors back to back, under what load the machine has then: the ratio of times
+        # is taken round by round, and its median reported.
+        paired = statistics.median(o[0] / t[0] for o, t in zip(ours, theirs))
         return ([statistics.median(r[i] for r in theirs) for i in range(2)],
-                [statistics.median(r[i] for r in ours) for i in range(3)], sealed)
+                [statistics.median(r[i] for r in ours) for i in range(3)], sealed, paired)
 
     try:
-        print("Whole program against Mousepad, 640x480, medians of interleaved runs")
+        print("Whole program against Mousepad, 640x480, interleaved rounds: medians of each, and for times the "
+              "median of the rounds' own ratios")
         # Goals: small files at par in either wrap state; 10 and 60 MB no worse than before the open was
         # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
         cases = [("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
@@ -333,9 +337,9 @@ def main():
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
         ten_sealed = None
         for name, text, wrap, runs, goal in cases:
-            theirs, ours, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs)
+            theirs, ours, sealed, paired = side_by_side(name.replace(" ", "-"), text, wrap, runs)
             label = "%s, wrap %s" % (name, "on" if wrap else "off")
-            report("open %s: time to idle" % label, ours[0], theirs[0], "s ", goal)
+            report("open %s: time to idle" % label, ours[0], theirs[0], "s ", goal, paired)
             if name == "10 MB":
                 ten_sealed = sealed
                 report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB")
