@@ -72,7 +72,7 @@ protected:
                 EXPECT_EQ(wxString::FromUTF8(name), wxFileName(m_from).GetFullName());
                 g_free(name);
             }
-            EXPECT_TRUE(WaitFor([&] { return dlg->GetDirectory() == wxPathOnly(m_from); }, 3000))
+            EXPECT_TRUE(WaitFor([&] { return dlg->GetDirectory() == wxPathOnly(m_from); }))
                 << dlg->GetDirectory() << " instead of " << wxPathOnly(m_from);
         }
         if (m_filter >= 0)
@@ -88,7 +88,7 @@ protected:
                 GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg->m_widget);
                 gtk_file_chooser_set_action(chooser, GTK_FILE_CHOOSER_ACTION_SAVE);
                 gtk_file_chooser_set_current_name(chooser, m_path.utf8_str());
-                WaitFor([&] { return dlg->GetPath() == m_path; }, 3000);
+                WaitFor([&] { return dlg->GetPath() == m_path; });
             }
             EXPECT_EQ(dlg->GetPath(), m_path);
         }

@@ -270,12 +270,12 @@ TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
                   ExpectFile(Text("open"), other), ExpectOpenPassword(other, "wrong"),
                   OpenFailure("fmt_wrong_password", other), ExpectOpenPassword(other, "", wxID_CANCEL));
     EXPECT_EQ(Now(), before);
-    Pump(50);  // nothing else may come up afterwards, a log window included
+    Idle();  // nothing else may come up afterwards, a log window included
     // Not sealed: said before any prompt.
     wxTEST_DIALOG(Menu("mi_open"), ExpectMessage(AskText(path), Text("appname"), kQuestion, wxID_NO),
                   ExpectFile(Text("open"), plain), OpenFailure("fmt_not_sealed", plain));
     EXPECT_EQ(Now(), before);
-    Pump(50);
+    Idle();
 }
 
 // A large text comes into a view that has the focus already (GTK lays a view's text out again when the view first
@@ -292,11 +292,7 @@ TEST_F(DocumentTest, ALargeTextComesIntoAViewThatHasTheFocusAlready)
     wxTEST_DIALOG(m_frame->OpenDocument(path), ExpectOpenPassword(path, "pw"));
     EXPECT_EQ(Now(), Doc(U(line), path, false));
     EXPECT_EQ(wxWindow::FindFocus(), Ed());
-    for (int counted = -1; counted != LayoutsCounted();)
-    {
-        counted = LayoutsCounted();
-        Pump(1000);
-    }
+    Idle();  // the view has laid out and drawn all it will
     EXPECT_LE(LayoutsCounted(), 2);
 
     wxString broken = MakeFile("broken.txts", std::string(5u << 18, 'a') + "\xff", "pw");

@@ -148,7 +148,8 @@ TEST_F(FrameTest, SwitchingWrapInPlaceKeepsTextCaretSelectionHistoryAndTheTopLin
         gtk_text_view_get_iter_location(view, &at, &caret);
         return caret.y >= visible.y && caret.y + caret.height <= visible.y + visible.height;
     };
-    ASSERT_TRUE(WaitFor(caretShows, 5000));
+    ASSERT_TRUE(WaitFor(caretShows));
+    Idle();  // every line above the view has its real height, not an estimate
     const int top = topLine();
     ASSERT_GT(top, 100);
     const wxString changed = Ed()->GetValue();
@@ -159,7 +160,7 @@ TEST_F(FrameTest, SwitchingWrapInPlaceKeepsTextCaretSelectionHistoryAndTheTopLin
         long style = before->GetWindowStyleFlag();
         m_frame->SetWrap(wrap);
         // Lines above the view may still be getting their real heights: the top stays within a line or two.
-        EXPECT_TRUE(WaitFor([&] { return abs(topLine() - top) <= 2; }, 5000)) << topLine() << " " << top;
+        EXPECT_TRUE(WaitFor([&] { return abs(topLine() - top) <= 2; })) << topLine() << " " << top;
         EXPECT_EQ(Ed(), before);
         EXPECT_EQ(Ed()->GetWindowStyleFlag(), style ^ wxHSCROLL);
         EXPECT_EQ(gtk_text_view_get_wrap_mode(view) == GTK_WRAP_NONE, !wrap);

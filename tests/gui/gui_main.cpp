@@ -9,6 +9,8 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 
+#include <gtk/gtk.h>
+
 namespace
 {
 // The real start-up and resources, but no main window: each test makes its own.
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv))
         return 2;
     wxSetAssertHandler(ReportAssert);
+    // A blinking cursor would keep a timer going for ever: tests wait until the program is at rest (Idle()).
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
     UseFileNameBytes();
     // Log messages go to the test output, never into message boxes of their own.
     delete wxLog::SetActiveTarget(new wxLogStderr);

@@ -3,6 +3,8 @@
 #include "app/catalogue.h"
 #include "frame/frame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,8 +20,12 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-// Runs the event loop until cond holds or the time is up; true when it held.
-inline bool WaitFor(const std::function<bool()>& cond, int ms = 3000)
+// How long a test waits for a state before it calls the program hung: long enough for a sanitizer build on a
+// loaded machine, well inside ctest's own limit.
+constexpr int kHangMs = 40000;
+
+// Runs the event loop until cond holds, or the program is taken for hung; true when it held.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = kHangMs)
 {
     for (int waited = 0; waited < ms; waited += 10)
     {
@@ -75,9 +81,45 @@ inline void Settle()
     }
 }
 
-inline void Pump(int ms = 100)
+// Whether a timer is set that will change what the program shows or does: a button's pressed look, a scroll
+// bar fading, a frame to draw. The toolkit's own housekeeping (its icon cache, tooltips under a resting pointer)
+// does neither.
+inline bool TimerSet(GMainContext* context)
 {
-    WaitFor([] { return false; }, ms);
+    static const char* const housekeeping[] = {"[gtk+] blow_cache_cb", "[gtk+] tooltip_popup_timeout",
+                                               "[gtk+] tooltip_browse_mode_expired"};
+    // Source ids are handed out in order: a new one is the highest there is.
+    guint last = g_idle_add([](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+    g_source_remove(last);
+    for (guint id = 1; id < last; ++id)
+    {
+        GSource* source = g_main_context_find_source_by_id(context, id);
+        if (!source || g_source_get_ready_time(source) < 0)
+            continue;
+        const char* name = g_source_get_name(source);
+        if (!name || std::none_of(std::begin(housekeeping), std::end(housekeeping),
+                                  [&](const char* h) { return strcmp(h, name) == 0; }))
+            return true;
+    }
+    return false;
+}
+
+// Waits until nothing more is going to happen by itself: nothing is pending from the display or the toolkit, and
+// no timer is set that would change anything. What a test checks afterwards is then final. The text cursor does
+// not blink in the tests (gui_main.cpp), so a window at rest sets no such timer.
+inline void Idle()
+{
+    GMainContext* context = g_main_context_default();
+    for (int waited = 0; waited < kHangMs; waited += 10)
+    {
+        Settle();
+        if (wxTheApp->ProcessIdle())
+            continue;  // more idle work was asked for
+        if (!TimerSet(context))
+            return;
+        wxMilliSleep(10);
+    }
+    ADD_FAILURE() << "the program never came to rest";
 }
 
 inline wxString Text(const char* key)
@@ -130,7 +172,8 @@ protected:
     {
         m_frame = new MyFrame;
         m_frame->Show(true);
-        Pump(50);
+        WaitFor([&] { return m_frame->IsShownOnScreen(); });
+        Idle();
     }
     // A menu command, as choosing the item sends it.
     void Menu(const char* item) { Command(wxXmlResource::GetXRCID(item)); }
@@ -236,7 +279,7 @@ protected:
             wxTheApp->ProcessIdle();
         else
             delete m_frame;
-        Pump(20);
+        Idle();
     }
 
     // One for the whole test: each opens a connection of its own to the display.

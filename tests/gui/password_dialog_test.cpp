@@ -44,7 +44,7 @@ TEST(PasswordDialogs, EntriesAreReadAsTyped)
 TEST_F(FrameTest, PromptsSitCentredOverTheMainWindow)
 {
     m_frame->SetSize(101, 77, 641, 479);
-    WaitFor([&] { return m_frame->GetScreenPosition().x != 0; }, 1000);
+    WaitFor([&] { return m_frame->GetScreenPosition().x != 0; });  // the window manager has moved it
     wxPoint pos = m_frame->GetScreenPosition();
     wxSize size = m_frame->GetSize();
     PasswordDialog2 prompt("/tmp/x.txts");
@@ -125,7 +125,7 @@ TEST(PasswordDialogs, ReturnInAnyFieldPressesOKAtOnce)
         dialog->Show();
         g_signal_emit_by_name(field->GetHandle(), "activate");
         EXPECT_EQ(clicks, 1) << field->GetName();
-        Pump(400);
+        Idle();  // a pressed button's timer would have clicked again by now
         EXPECT_EQ(clicks, 1) << field->GetName();
         dialog->Hide();
     }

@@ -227,7 +227,7 @@ TEST_F(SearchTest, ReturnInTheDialogsFieldsSearchesAtOnce)
             g_signal_emit_by_name(fields[i]->GetHandle(), "activate");
             EXPECT_EQ(Selection(), std::make_pair(matches[i], matches[i] + 3)) << command;
         }
-        Pump(400);
+        Idle();  // a pressed button's timer would have searched again by now
         const long last = matches[fields.size() - 1];
         EXPECT_EQ(Selection(), std::make_pair(last, last + 3)) << command;  // no second search
         FindDialog()->Close();

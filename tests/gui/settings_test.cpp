@@ -49,7 +49,7 @@ protected:
         m_frame = new MyFrame;
         m_frame->Show(true);
         WaitFor([&] { return m_frame->IsShownOnScreen(); });
-        Pump(200);
+        Idle();
         return m_frame;
     }
     // Closes the window as its close box would; true when it went.
@@ -80,7 +80,7 @@ TEST_F(SettingsTest, WhatTheCloseLeavesTheNextStartRestores)
     Open();
     EXPECT_FALSE(wxFileExists(Store()));
     m_frame->Move(123, 87);
-    EXPECT_TRUE(WaitFor([&] { return OuterRect(m_frame).GetPosition() == wxPoint(123, 87); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return OuterRect(m_frame).GetPosition() == wxPoint(123, 87); }));
     wxFont font(wxFontInfo(19).FaceName("Noto Sans CJK JP"));
     Ed()->SetFont(font);
     m_frame->SetWrap(false);
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, WhatTheCloseLeavesTheNextStartRestores)
     EXPECT_EQ(store, expected);
 
     Open();
-    EXPECT_TRUE(WaitFor([&] { return OuterRect(m_frame) == closedAt; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return OuterRect(m_frame) == closedAt; }))
         << OuterRect(m_frame).x << "," << OuterRect(m_frame).y << " " << OuterRect(m_frame).width << "x"
         << OuterRect(m_frame).height;
     EXPECT_FALSE(m_frame->IsMaximized());

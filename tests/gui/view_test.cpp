@@ -225,7 +225,7 @@ TEST_F(ViewTest, AboutShowsTheVersionCentredOverTheWindow)
     for (const wxSize& size : {wxSize(801, 601), wxSize(640, 480), wxSize(200, 120)})
     {
         m_frame->SetSize(size);
-        WaitFor([&] { return m_frame->GetSize() == size; }, 2000);
+        WaitFor([&] { return m_frame->GetSize() == size; });
         wxTEST_DIALOG(Menu("mi_about"), ExpectAbout(m_frame));
     }
     EXPECT_EQ(GetVersionString(), "1.0.0.110");

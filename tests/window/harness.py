@@ -9,6 +9,8 @@ import tempfile
 import time
 import unittest
 
+from Xlib import display
+
 BIN = os.environ.get("QUORVELLE_BIN", "build/quorvelle")
 SHOTS = os.path.join(os.path.dirname(os.path.abspath(BIN)), "screenshots")
 APP = "クオルヴェル"
@@ -19,7 +21,12 @@ def run(*args, check=True, **kw):
     return subprocess.run(list(args), check=check, capture_output=True, text=True, **kw)
 
 
-def wait_until(cond, timeout=15.0, what="condition"):
+# How long a window test waits for a state before it calls the program hung: long enough for a sanitizer build
+# on a loaded machine, well inside ctest's own limit.
+HANG = 60.0
+
+
+def wait_until(cond, timeout=HANG, what="condition"):
     end = time.time() + timeout
     while time.time() < end:
         value = cond()
@@ -75,13 +82,56 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wait_idle(pid, start, quiet=0.5, timeout=120):
-    """Seconds from start until pid has used no CPU for `quiet` seconds (the quiet time not counted)."""
-    last_busy, used = time.monotonic(), cpu_seconds(pid)
+# The display's own processes (scripts/with-display names them): a program waiting for them is not at rest.
+DISPLAY_PIDS = [int(x) for x in os.environ.get("QUORVELLE_DISPLAY_PIDS", "").split()]
+
+
+def _threads(pid):
+    try:
+        return os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return []
+
+
+def _cpu_ns(pid):
+    """The processor time pid's threads have had so far, in nanoseconds, as the scheduler counts it."""
+    total = 0
+    for tid in _threads(pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
+def _wants_cpu(pid):
+    """Whether a thread of pid is running, waiting for a processor, or waiting for the disk."""
+    for tid in _threads(pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] in ("R", "D"):
+                    return True
+        except (OSError, IndexError):
+            pass
+    return False
+
+
+def settle(*pids):
+    """Waits until every one of pids has handled what it was sent, and what followed from it."""
+    for pid in pids:
+        wait_idle(pid, time.monotonic(), quiet=0.2, timeout=HANG)
+
+
+def wait_idle(pid, start, quiet=0.3, timeout=120):
+    """Seconds from start until pid went to rest: for `quiet` seconds then, none of its threads ran or waited for a
+    processor (the caret's blink aside), nor did the display's server or window manager. A busy machine only
+    makes the wait longer: a program that is ready but not given a processor is not at rest."""
+    last_busy, used = time.monotonic(), _cpu_ns(pid)
     while time.monotonic() - start < timeout:
-        time.sleep(0.05)
-        now_used = cpu_seconds(pid)
-        if now_used > used + 0.005:
+        time.sleep(0.02)
+        now_used = _cpu_ns(pid)
+        if now_used > used + 5_000_000 or any(_wants_cpu(p) for p in [pid] + DISPLAY_PIDS):
             last_busy, used = time.monotonic(), now_used
         elif time.monotonic() - last_busy >= quiet:
             return last_busy - start
@@ -107,50 +157,90 @@ class Program:
         self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,
                                      stderr=subprocess.STDOUT)
 
-    def window(self, title=TITLE_UNTITLED, timeout=20.0, besides=()):
+    def window(self, title=TITLE_UNTITLED, timeout=HANG, besides=()):
         """The id of the program's visible window with exactly this title (other than those in besides)."""
         def found():
             return next((w for w in windows_titled(title) if w not in besides), None)
         return wait_until(found, timeout, "window " + title)
 
-    def other_window(self, besides, timeout=20.0):
+    def other_window(self, besides, timeout=HANG):
         """The id of a visible window of the program other than those in besides, whatever its title."""
         return wait_until(lambda: next((w for w in program_windows() if w not in besides), None), timeout,
                           "another window")
 
-    def gone(self, win, timeout=10.0):
+    def gone(self, win, timeout=HANG):
         wait_until(lambda: not is_viewable(win), timeout, "window %s to close" % win)
 
     def activate(self, win):
         """Brings win to the front with the keyboard focus, asking again while the window manager is busy."""
+        asked = [0.0]
+
         def active():
             if run("xdotool", "getactivewindow", check=False).stdout.strip() == win:
                 return True
-            run("xdotool", "windowactivate", win, check=False)
-            time.sleep(0.3)
-            return run("xdotool", "getactivewindow", check=False).stdout.strip() == win
-        wait_until(active, 15, "window %s (%s) to take the focus" % (win, window_name(win)))
+            if time.monotonic() - asked[0] > 2:
+                run("xdotool", "windowactivate", win, check=False)
+                asked[0] = time.monotonic()
+            return False
+        wait_until(active, HANG, "window %s (%s) to take the focus" % (win, window_name(win)))
+        self.settle()
+
+    def settle(self):
+        """Waits until the program has handled what it was sent, and what followed from it."""
+        if self.running():
+            settle(self.proc.pid)
 
     def key(self, *keys, win=None):
         if win:
             self.activate(win)
         run("xdotool", "key", "--clearmodifiers", "--delay", "60", *keys)
-        time.sleep(0.2)
+        self.settle()
 
     def type(self, text, win=None):
         """Types text; each line break is a press of Return, as xdotool's own is not taken as one."""
         if win:
             self.activate(win)
-        if not text.isascii():
-            # xdotool types such a character by binding it to a spare key for a moment; a program still busy
-            # (laying out a big text) would read that key after the binding has moved on and miss the character.
-            wait_idle(self.proc.pid, time.monotonic(), quiet=0.3, timeout=60)
         for i, line in enumerate(text.split("\n")):
             if i:
                 run("xdotool", "key", "--clearmodifiers", "Return")
-            if line:
-                run("xdotool", "type", "--delay", "40", line)
-        time.sleep(0.2)
+            for part in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]+", line):
+                if part.isascii():
+                    run("xdotool", "type", "--delay", "40", "--", part)
+                else:
+                    self._type_unmapped(part)
+        self.settle()
+
+    def _type_unmapped(self, chars):
+        """Types characters that no key of the keyboard has. xdotool alone would bind each to a spare key for a
+        moment, and a busy program would read the key after the binding had moved on: here each stays bound until
+        the program has read it."""
+        x = display.Display()
+        try:
+            first = x.display.info.min_keycode
+            keymap = x.get_keyboard_mapping(first, x.display.info.max_keycode - first + 1)
+            spare = [first + i for i, syms in enumerate(keymap) if not any(syms) and first + i > 8]
+            width = len(keymap[0])
+            while chars:
+                batch = []
+                for c in chars:
+                    if c not in batch and len(batch) == len(spare):
+                        break
+                    if c not in batch:
+                        batch.append(c)
+                count = next((n for n, c in enumerate(chars) if c not in batch), len(chars))
+                syms = [ord(c) if ord(c) < 0x100 else 0x1000000 | ord(c) for c in batch]
+                for code, sym in zip(spare, syms):
+                    x.change_keyboard_mapping(code, [(sym, sym) + (0,) * (width - 2)])
+                x.sync()
+                self.settle()
+                run("xdotool", "key", "--delay", "40", *["U%04X" % ord(c) for c in chars[:count]])
+                self.settle()
+                for code in spare[:len(batch)]:
+                    x.change_keyboard_mapping(code, [(0,) * width])
+                x.sync()
+                chars = chars[count:]
+        finally:
+            x.close()
 
     def output(self):
         self.log.flush()
@@ -160,7 +250,7 @@ class Program:
     def complaints(self):
         return [line for line in self.output().splitlines() if TOOLKIT_COMPLAINT.search(line)]
 
-    def wait_exit(self, timeout=15.0):
+    def wait_exit(self, timeout=HANG):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -253,21 +343,24 @@ def changes(win, geometry_spec, action, what):
 
     def differs():
         return region_differs(saved, screenshot("after-change", win), geometry_spec)
-    wait_until(differs, 10, what)
+    wait_until(differs, what=what)
     os.remove(saved)
 
 
-def drag(frm, to):
-    """Presses the left button at frm, moves in small steps as a hand would (so that GTK sees a drag begin and
-    travel) and lets go at to."""
-    run("xdotool", "mousemove", str(frm[0]), str(frm[1]))
-    time.sleep(0.3)
+def drag(frm, to, pids):
+    """Presses the left button at frm, moves as a hand would (past the toolkit's threshold, so that a drag
+    begins, then on to the target) and lets go at to. pids: the programs taking part, each given the time to
+    handle every step."""
+    def step(x, y):
+        run("xdotool", "mousemove", str(x), str(y))
+        settle(*pids)
+    step(*frm)
     run("xdotool", "mousedown", "1")
-    for i in range(1, 21):
-        run("xdotool", "mousemove", str(frm[0] + (to[0] - frm[0]) * i // 20), str(frm[1] + (to[1] - frm[1]) * i // 20))
-        time.sleep(0.05)
-    time.sleep(0.3)
+    settle(*pids)
+    for i in (1, 2, 3, 10, 19, 20):
+        step(frm[0] + (to[0] - frm[0]) * i // 20, frm[1] + (to[1] - frm[1]) * i // 20)
     run("xdotool", "mouseup", "1")
+    settle(*pids)
 
 
 class DragSource:
@@ -276,7 +369,7 @@ class DragSource:
     def __init__(self, kind, value):
         self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
                                       kind, value], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.win = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), 15, "the drag source")
+        self.win = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), what="the drag source")
 
     def centre(self):
         x, y, w, h = geometry(self.win)
@@ -311,7 +404,7 @@ def saved_text(p, win, path, password="pw"):
     else:
         before = os.stat(path).st_mtime_ns
         p.key("ctrl+s", win=win)
-        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, what="the file to be written")
     return openssl_dec(path, password).decode("utf-8")
 
 

@@ -37,7 +37,7 @@ class Big(WindowTest):
         prompt = p.window("開く")
         p.type("pw", win=prompt)
         p.key("Return")
-        return p.window(os.path.basename(path) + " - " + APP, timeout=60)
+        return p.window(os.path.basename(path) + " - " + APP)
 
     def test_ten_megabytes_open_edit_and_save(self):
         text = lines(10)
@@ -48,7 +48,7 @@ class Big(WindowTest):
         p.type("最後に追記 appended")
         before = os.stat(path).st_mtime_ns
         p.key("ctrl+s", win=win)
-        wait_until(lambda: os.stat(path).st_mtime_ns != before, 30, "the file to be written")
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, what="the file to be written")
         self.assertEqual(openssl_dec(path, "pw").decode("utf-8"), text + "最後に追記 appended")
 
     @unittest.skipUnless(LAYOUT_SHIM, "QUORVELLE_LAYOUT_SHIM names the layout logger (ctest sets it)")
@@ -83,7 +83,7 @@ class Big(WindowTest):
         p.gone(message)
         # Nothing follows (a prompt answered with Return would bring the open error): the program is idle,
         # untitled and on screen.
-        wait_until(lambda: windows_titled(TITLE_UNTITLED), 10, "the main window")
+        wait_until(lambda: windows_titled(TITLE_UNTITLED), what="the main window")
         self.assertEqual(windows_titled("開く"), [])
         self.assertTrue(p.running())
 
@@ -92,7 +92,7 @@ class Big(WindowTest):
         p = self.start(path)
         win = self.opened(p, path)
         p.key("alt+F4", win=win)
-        self.assertEqual(p.wait_exit(timeout=60), 0)
+        self.assertEqual(p.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -38,7 +38,7 @@ class Documents(WindowTest):
         p.type(text)
         before = os.stat(path).st_mtime_ns
         p.key("ctrl+s", win=win)
-        wait_until(lambda: os.stat(path).st_mtime_ns != before, 10, "the file to be written")
+        wait_until(lambda: os.stat(path).st_mtime_ns != before, what="the file to be written")
 
     def answer_open_prompt(self, p, password):
         prompt = p.window("開く")
@@ -169,7 +169,7 @@ class Documents(WindowTest):
         try:
             mx, my, mw, mh = geometry(win)
             p.activate(win)
-            drag(source.centre(), (mx + mw // 2, my + mh // 2))
+            drag(source.centre(), (mx + mw // 2, my + mh // 2), (source.proc.pid, p.proc.pid))
             self.answer_open_prompt(p, "pw")
             win = p.window("落とした メモ#1.txts - " + APP)
             screenshot("dropped", win)

@@ -112,7 +112,7 @@ class Editing(WindowTest):
         source = DragSource("text", "dropped words")
         try:
             p.activate(win)
-            changes(win, text_area, lambda: drag(source.centre(), below), "the dropped text")
+            changes(win, text_area, lambda: drag(source.centre(), below, (source.proc.pid, p.proc.pid)), "the dropped text")
         finally:
             source.close()
         self.assertEqual(self.saved(p, win), "AAAA BBBB\n\n\ndropped words")
@@ -122,7 +122,7 @@ class Editing(WindowTest):
         # A selection dragged within the editor moves.
         p.key("ctrl+Home", "shift+ctrl+Right", win=win)
         line = self.first_line(win)
-        changes(win, text_area, lambda: drag((line[0] + 12, line[1]), below), "the moved text")
+        changes(win, text_area, lambda: drag((line[0] + 12, line[1]), below, (p.proc.pid,)), "the moved text")
         self.assertEqual(self.saved(p, win), " BBBB\n\n\nAAAA")
         p.key("ctrl+z", win=win)
         self.assertEqual(self.saved(p, win), "AAAA BBBB\n\n\n")

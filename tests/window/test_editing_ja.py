@@ -154,8 +154,8 @@ class EditingAsExpected(WindowTest):
             wait_idle(p.proc.pid, time.monotonic(), quiet=0.3)
             before = screenshot("read-out-before-" + name, win)
             action()
-            wait_until(lambda: region_differs(before, screenshot("read-out-after-" + name, win), read_out), 10,
-                       "the read-out to follow " + name)
+            wait_until(lambda: region_differs(before, screenshot("read-out-after-" + name, win), read_out),
+                       what="the read-out to follow " + name)
             wait_idle(p.proc.pid, time.monotonic(), quiet=0.3)
             shown = screenshot("read-out-shown-" + name, win)
             p.key("shift", win=win)

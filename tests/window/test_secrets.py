@@ -90,7 +90,7 @@ class Secrets(WindowTest):
         more = "more text, long enough that a wrong key shows in its first 64 bytes"
         p.type(more, win=win)
         p.key("ctrl+s", win=win)
-        wait_until(lambda: (openssl_dec(path, saved) or b"").endswith(more.encode()), 10, "the plain save")
+        wait_until(lambda: (openssl_dec(path, saved) or b"").endswith(more.encode()), what="the plain save")
         p.key("ctrl+n", win=win)
         p.window()
         self.assertEqual(memory_copies(p.proc.pid, saved), [])
@@ -127,7 +127,7 @@ class Secrets(WindowTest):
                 done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], capture_output=True)
                 return done.stdout.decode() if done.returncode == 0 else None
 
-            wait_until(lambda: "x-kde-passwordManagerHint" in (clipboard("TARGETS") or ""), 10, "the hint")
+            wait_until(lambda: "x-kde-passwordManagerHint" in (clipboard("TARGETS") or ""), what="the hint")
             self.assertEqual(clipboard("x-kde-passwordManagerHint"), "secret")
             # Other programs paste as always.
             self.assertEqual(clipboard("UTF8_STRING"), "clipboard secret")
@@ -149,7 +149,7 @@ class Secrets(WindowTest):
         path = os.path.join(self.dir, "canary.txts")
         p = self.start(home=home, wrapper=["strace", "-f", "-y", "-qq", "-xx", "-s", "4194304", "-o", log, "-e",
                                            "trace=%file,write,writev,pwrite64,pwritev,pwritev2"])
-        win = p.window(timeout=60)
+        win = p.window()
         p.type("%s %s first\n" % canaries, win=win)
         win = save_as(p, win, path, "pw")
         p.type("second %s %s" % canaries, win=win)
@@ -201,7 +201,7 @@ class Secrets(WindowTest):
         self.assertNotEqual(geometry(message)[2:], prompt_size, "a password prompt came instead of the message")
         p.key("Return", win=message)
         p.gone(message)
-        wait_until(lambda: program_windows() == [win], 10, "the main window alone")
+        wait_until(lambda: program_windows() == [win], what="the main window alone")
 
         # The document's path is swapped for a link to another file: the save asks first (default: no), and
         # neither the link nor the file it leads to is touched.
@@ -217,7 +217,7 @@ class Secrets(WindowTest):
         with open(private) as f:
             self.assertEqual(f.read(), "a private file of the user\n")
         self.assertTrue(p.running())
-        wait_until(lambda: program_windows() == [win], 10, "the main window alone")
+        wait_until(lambda: program_windows() == [win], what="the main window alone")
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ class Settings(WindowTest):
         p.gone(fonts)
         run("xdotool", "windowsize", win, "733", "517")
         run("xdotool", "windowmove", win, "111", "93")
-        wait_until(lambda: geometry(win)[2:] == (733, 517), 10, "the new size")
+        wait_until(lambda: geometry(win)[2:] == (733, 517), what="the new size")
         placed = geometry(win)
         screenshot("settings-before-close", win)
         self.close(p, win)
@@ -61,7 +61,7 @@ class Settings(WindowTest):
         # Three restarts in a row: not a pixel of drift, and the same settings each time.
         for i in range(3):
             p, win = self.session()
-            wait_until(lambda: geometry(win) == placed, 10, "the window back at %s (run %d: %s)"
+            wait_until(lambda: geometry(win) == placed, what="the window back at %s (run %d: %s)"
                        % (placed, i + 1, geometry(win)))
             screenshot("settings-restart-%d" % (i + 1), win)
             self.close(p, win)
@@ -70,18 +70,18 @@ class Settings(WindowTest):
     def test_maximised_window_comes_back_maximised(self):
         p, win = self.session()
         run("xdotool", "windowmove", win, "50", "60")
-        wait_until(lambda: geometry(win)[:2] != (0, 0), 10, "the move")
+        wait_until(lambda: geometry(win)[:2] != (0, 0), what="the move")
         # A double click on the title bar, just above the window's own area, maximises it.
         info = run("xwininfo", "-id", win).stdout
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
         y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
         run("xdotool", "mousemove", str(x + 100), str(y - 8), "click", "--repeat", "2", "--delay", "80", "1")
-        wait_until(lambda: "MAXIMIZED_HORZ" in net_wm_state(win), 10, "the window maximised")
+        wait_until(lambda: "MAXIMIZED_HORZ" in net_wm_state(win), what="the window maximised")
         self.close(p, win)
         self.assertEqual(self.read_store()["WindowMaximized"], "1")
 
         p, win = self.session()
-        wait_until(lambda: "MAXIMIZED_HORZ" in net_wm_state(win), 10, "the window maximised again")
+        wait_until(lambda: "MAXIMIZED_HORZ" in net_wm_state(win), what="the window maximised again")
         screenshot("settings-maximised", win)
         self.close(p, win)
 

@@ -28,18 +28,12 @@ class Startup(WindowTest):
 
         p.type("Hello, world\n")
         p.type("二行目のテキスト")
-        wait_until(lambda: region_differs(before, screenshot("startup-typed", win), "%dx%d+0+40" % (w, h - 60)), 10,
-                   "the typed text to appear")
+        wait_until(lambda: region_differs(before, screenshot("startup-typed", win), "%dx%d+0+40" % (w, h - 60)),
+                   what="the typed text to appear")
 
-        # The typed text is unsaved: closing asks first, and No ends the program. xdotool typed the Japanese
-        # characters by rebinding a spare key; a window manager still taking in the restored keyboard map can miss
-        # the Alt+F4 that follows, and a person would press it once more.
+        # The typed text is unsaved: closing asks first, and No ends the program.
         p.key("alt+F4", win=win)
-        try:
-            ask = p.window(APP, timeout=5)
-        except AssertionError:
-            p.key("alt+F4", win=win)
-            ask = p.window(APP)
+        ask = p.window(APP)
         p.key("alt+n", win=ask)
         self.assertEqual(p.wait_exit(), 0)
 
