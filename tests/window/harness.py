@@ -24,6 +24,9 @@ def run(*args, check=True, **kw):
 # How long a window test waits for a state before it calls the program hung: long enough for a sanitizer build
 # on a loaded machine, well inside ctest's own limit.
 HANG = 60.0
+# How long a program may stay busy before it is called hung: a 50 MB text laid out beside two processor-bound
+# processes took over a minute.
+BUSY = 300.0
 
 
 def wait_until(cond, timeout=HANG, what="condition"):
@@ -120,7 +123,7 @@ def _wants_cpu(pid):
 def settle(*pids):
     """Waits until every one of pids has handled what it was sent, and what followed from it."""
     for pid in pids:
-        wait_idle(pid, time.monotonic(), quiet=0.2, timeout=HANG)
+        wait_idle(pid, time.monotonic(), quiet=0.2, timeout=BUSY)
 
 
 def wait_idle(pid, start, quiet=0.3, timeout=120):
