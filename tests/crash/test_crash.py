@@ -208,25 +208,46 @@ class CrashTest(unittest.TestCase):
         with open(old, "rb") as a, open(os.path.join(kept, DOCUMENT), "rb") as b:
             self.assertEqual(a.read(), b.read())
 
-    def test_a_usb_stick_formatted_fat_takes_saves(self):
-        # FAT through FUSE, as a desktop mounts a stick: no unnamed files, and chmod answers ENOSYS.
+    def test_a_usb_stick_formatted_fat_takes_saves_or_keeps_the_old_file(self):
+        # FAT through FUSE, as a desktop mounts a stick: no unnamed files, and chmod answers ENOSYS. Some versions
+        # of the driver cannot rename over an existing file (EEXIST): there the save must fail and keep the old
+        # file whole, with nothing left beside it.
         image = os.path.join(self.work, "stick.img")
         with open(image, "wb") as f:
             f.truncate(16 << 20)
         subprocess.run(["mkfs.vfat", image], check=True, capture_output=True)
+        unmount = shutil.which("fusermount3") or shutil.which("fusermount")
         mounted = subprocess.run(["fusefat", "-o", "rw+", image, self.folder], capture_output=True, text=True)
-        if mounted.returncode != 0:
+        if mounted.returncode != 0 or unmount is None:
             self.skipTest("no FUSE here: " + mounted.stderr.strip())
         # This FUSE driver takes ASCII names only.
         name = "doc.txts"
         try:
+            replaces = self.renames_over_a_file(self.folder)
             seal(os.path.join(self.folder, name), OLD_TEXT)
             for run in range(2):
-                self.assertEqual(Save(self.folder, self.plain, name=name).wait(), 0, "save %d" % run)
-                self.assertEqual(unseal(os.path.join(self.folder, name)), self.new_text, "save %d" % run)
+                status = Save(self.folder, self.plain, name=name).wait()
+                self.assertEqual(status, 0 if replaces else 1, "save %d" % run)
+                self.assertEqual(unseal(os.path.join(self.folder, name)), self.new_text if replaces else OLD_TEXT,
+                                 "save %d" % run)
                 self.assertEqual(os.listdir(self.folder), [name], "save %d" % run)
         finally:
-            subprocess.run(["fusermount", "-u", self.folder], check=True)
+            subprocess.run([unmount, "-u", self.folder], check=True)
+
+    @staticmethod
+    def renames_over_a_file(folder):
+        first, second = os.path.join(folder, "a"), os.path.join(folder, "b")
+        for path in (first, second):
+            with open(path, "wb") as f:
+                f.write(b"x")
+        try:
+            os.rename(first, second)
+            return True
+        except FileExistsError:
+            os.unlink(first)
+            return False
+        finally:
+            os.unlink(second)
 
     def test_two_windows_saving_one_file_at_once_leave_one_of_them_whole(self):
         # Two processes, as two windows are: each save replaces the file whole, so the last one wins.

@@ -6,6 +6,7 @@
 // text check sees arbitrary bytes and not only what survives the padding check.
 #include "sealed/sealed.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -57,7 +57,7 @@ class Package(unittest.TestCase):
     def test_both_manual_pages_read_without_a_complaint(self):
         unpacked = self.unpack()
         for page, expected in (("share/man/man1/quorvelle.1.gz", "openssl enc -d -aes-256-cbc -md md5"),
-                               ("share/man/ja/man1/quorvelle.1.gz", "パスワードで封印したテキスト文書を編集する")):
+                               ("share/man/ja/man1/quorvelle.1.gz", "パスワードで暗号化したテキスト文書を編集する")):
             with self.subTest(page=page):
                 shown = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", os.path.join(unpacked, "usr", page)],
                                        capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8",
@@ -73,8 +73,9 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertEqual(fields["Section"], "editors")
         depends = [d.split()[0] for d in fields["Depends"].split(", ")]
+        # Debian 13 renamed the libraries whose interface changed with 64-bit times (t64); Debian 12 has the old names.
         for library in ("libwxgtk3.2-1", "libwxbase3.2-1", "libgtk-3-0", "libssl3", "libc6", "wx3.2-i18n"):
-            self.assertIn(library, depends)
+            self.assertTrue(library in depends or library + "t64" in depends, (library, depends))
 
 
 if __name__ == "__main__":
