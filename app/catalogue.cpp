@@ -1,5 +1,8 @@
 #include "app/catalogue.h"
 
+#include "app/embedded.h"
+
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(AppRes, wxObject);
@@ -32,4 +35,26 @@ wxObject* AppResHandler::DoCreateResource()
         res->m_strings[key] = text;
     }
     return res;
+}
+
+std::unique_ptr<AppRes> CatalogueFrom(const wxString& xrc)
+{
+    wxXmlResource res(wxXRC_NO_SUBCLASSING);
+    res.AddHandler(new AppResHandler);
+    wxScopedCharBuffer utf8 = xrc.utf8_str();
+    wxMemoryInputStream in(utf8.data(), utf8.length());
+    auto doc = std::make_unique<wxXmlDocument>(in, "UTF-8");
+    if (!doc->IsOk() || !res.LoadDocument(doc.release(), "catalogue"))
+        return nullptr;
+    wxObject* obj = res.LoadObject(nullptr, "appres", "AppRes");
+    AppRes* catalogue = wxDynamicCast(obj, AppRes);
+    if (!catalogue)
+        delete obj;
+    return std::unique_ptr<AppRes>(catalogue);
+}
+
+std::unique_ptr<AppRes> EmbeddedCatalogue()
+{
+    const EmbeddedFile* f = FindEmbeddedFile("resource.xrc");
+    return f ? CatalogueFrom(wxString::FromUTF8(reinterpret_cast<const char*>(f->data), f->size)) : nullptr;
 }

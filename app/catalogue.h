@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <wx/hashmap.h>
 #include <wx/object.h>
 #include <wx/string.h>
@@ -34,3 +35,10 @@ private:
 
 // Registers the embedded resource document in the memory file system and loads it into wxXmlResource::Get().
 void InitXmlResource();
+
+// The catalogue object "appres" of an XRC document, read without a display (the toolkit's base alone); null when
+// the document holds none.
+std::unique_ptr<AppRes> CatalogueFrom(const wxString& xrc);
+
+// The catalogue the build embedded.
+std::unique_ptr<AppRes> EmbeddedCatalogue();

@@ -2,16 +2,41 @@
 // before any display is needed; file names are bytes on this platform, UTF-8 as the file system keeps them,
 // whatever the locale says, and the toolkit would decode them by the locale and drop what that cannot express.
 #include "app/app.h"
+#include "app/catalogue.h"
 #include "app/desktop.h"
 #include "core/command_line.h"
 #include "dialogs/about_dialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <wx/init.h>
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
+
+namespace
+{
+// The command line answers in the locale's language: under a Japanese one in the catalogue's words, as the
+// windows speak; under any other in English, which every terminal shows. Needs no display.
+std::string Said(const char* key, const std::string& english, const std::string* argument = nullptr)
+{
+    if (!JapaneseMessages(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")))
+        return english;
+    std::unique_ptr<AppRes> catalogue = EmbeddedCatalogue();
+    wxString text = catalogue ? catalogue->GetString(key) : wxString();
+    if (text.empty())
+        return english;
+    if (argument)
+    {
+        wxString shown = wxString::FromUTF8(argument->c_str());
+        if (shown.empty() != argument->empty())
+            return english;  // not UTF-8: the English text shows its bytes as they are
+        text = wxString::Format(text, shown);
+    }
+    return text.utf8_string();
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -19,13 +44,16 @@ int main(int argc, char** argv)
     switch (line.action)
     {
     case CommandLine::kHelp:
-        fputs(HelpText().c_str(), stdout);
+        fputs(Said("cli_help", HelpText()).c_str(), stdout);
         return 0;
     case CommandLine::kVersion:
-        fputs(VersionText(GetVersionString().ToStdString()).c_str(), stdout);
+    {
+        const std::string version = GetVersionString().utf8_string();
+        fputs(Said("fmt_cli_version", VersionText(version), &version).c_str(), stdout);
         return 0;
+    }
     case CommandLine::kMisused:
-        fputs(UsageError(line.wrong).c_str(), stderr);
+        fputs(Said("fmt_cli_unknown_option", UsageError(line.wrong), &line.wrong).c_str(), stderr);
         return 2;
     case CommandLine::kRun:
         break;
@@ -34,7 +62,7 @@ int main(int argc, char** argv)
     KeepSecretsInProcess();
     if (!DisplayAvailable())
     {
-        fputs("quorvelle: cannot open a window: no display (is DISPLAY set?)\n", stderr);
+        fputs(Said("cli_no_display", NoDisplayText()).c_str(), stderr);
         return 1;
     }
     UseFileNameBytes();

@@ -1,5 +1,8 @@
 #include "core/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace
 {
 const char kProgram[] = "quorvelle";
@@ -9,6 +12,26 @@ bool IsOption(const std::string& arg)
     // A lone "-" is a name, as for most programs that take files.
     return arg.size() > 1 && arg[0] == '-';
 }
+}
+
+bool JapaneseMessages(const char* lcAll, const char* lcMessages, const char* lang)
+{
+    const char* chosen = nullptr;
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (value && *value)
+        {
+            chosen = value;
+            break;
+        }
+    if (!chosen)
+        return false;
+    std::string locale(chosen);
+    std::string language = locale.substr(0, locale.find_first_of("_.@"));
+    size_t dot = locale.find('.');
+    std::string codeset = dot == std::string::npos ? "" : locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return language == "ja" && (codeset == "utf-8" || codeset == "utf8");
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args)
@@ -76,4 +99,9 @@ std::string UsageError(const std::string& wrong)
 {
     return std::string(kProgram) + ": unrecognized option '" + wrong + "'\n" + "Try '" + kProgram +
            " --help' for more information.\n";
+}
+
+std::string NoDisplayText()
+{
+    return std::string(kProgram) + ": cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
 }

@@ -22,6 +22,11 @@ struct CommandLine
 // args as main received them, program name first.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// Whether the command line answers in Japanese: the locale for messages (LC_ALL, else LC_MESSAGES, else LANG, as
+// the C library reads them) is a Japanese one in UTF-8. Any other, or none, gets the English texts below.
+bool JapaneseMessages(const char* lcAll, const char* lcMessages, const char* lang);
+
 std::string HelpText();
 std::string VersionText(const std::string& version);
 std::string UsageError(const std::string& wrong);
+std::string NoDisplayText();

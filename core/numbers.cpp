@@ -60,3 +60,9 @@ bool ReadLong(const std::string& utf8, long& value)
     value = number;
     return true;
 }
+
+std::string Megabytes(long long bytes)
+{
+    const long long tenths = (bytes + 50'000) / 100'000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}

@@ -10,3 +10,6 @@ std::string AsciiDigits(const std::string& utf8);
 // Reads a whole text as a base-10 number: optional leading blanks, an optional sign, digits, and nothing after
 // them. False for anything else, an empty text, or a number a long cannot hold.
 bool ReadLong(const std::string& utf8, long& value);
+
+// A size as file managers show it: decimal megabytes with one decimal place, "95.4 MB".
+std::string Megabytes(long long bytes);

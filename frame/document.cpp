@@ -3,8 +3,10 @@
 #include "app/app.h"
 #include "app/catalogue.h"
 #include "core/file_names.h"
+#include "core/numbers.h"
 #include "dialogs/password_dialogs.h"
 #include "frame/busy_cursor.h"
+#include "frame/chooser.h"
 #include "frame/frame.h"
 
 #include <cerrno>
@@ -19,12 +21,6 @@ namespace
 // From this size on, the new editor takes the focus before its text comes in (Editor::FocusSettled), shown over
 // the one it replaces; below it, the wait for the window manager would cost more than the second layout.
 constexpr long long kFocusFirstFrom = 1 << 20;
-
-// The catalogue's filters, with "every file" meaning every file on this platform too.
-wxString ChooserFilters()
-{
-    return wxString::FromUTF8(ChooserWildcard(std::string(CatalogueText("wildcard").utf8_str())).c_str());
-}
 
 void ShowError(const char* message, const char* caption)
 {
@@ -123,7 +119,7 @@ bool MyFrame::MaySaveLarge(const char* caption)
 {
     // A text past the limit saves, but the person learns first that opening it again will be slow.
     return !m_text->LongerThan(kLargestText) ||
-           wxMessageBox(wxString::Format(CatalogueText("fmt_save_large"), static_cast<int>(kLargestText >> 20)),
+           wxMessageBox(wxString::Format(CatalogueText("fmt_save_large"), wxString(Megabytes(kLargestText))),
                         CatalogueText(caption), wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
 }
 
@@ -152,7 +148,7 @@ bool MyFrame::SaveDocument(const wxString& path, const Secret& password, bool fo
 bool MyFrame::SaveAs()
 {
     wxFileName current(FileName());
-    wxString folder = m_document.Named() ? current.GetPath(wxPATH_GET_VOLUME) : m_lastFolder;
+    wxString folder = m_document.Named() ? current.GetPath(wxPATH_GET_VOLUME) : ChooserFolder(m_lastFolder);
     // Without the chooser's own overwrite question: it would ask about the name as typed, not as written.
     wxFileDialog files(this, CatalogueText("save_as"), folder, current.GetFullName(), ChooserFilters(), wxFD_SAVE,
                        wxDefaultPosition, wxDefaultSize, "filedlg");
@@ -221,7 +217,7 @@ bool MyFrame::AskNewPassword(const wxString& path, Secret& password)
 
 void MyFrame::OpenWithDialog()
 {
-    wxString folder = m_document.Named() ? wxPathOnly(FileName()) : m_lastFolder;
+    wxString folder = m_document.Named() ? wxPathOnly(FileName()) : ChooserFolder(m_lastFolder);
     wxFileDialog files(this, CatalogueText("open"), folder, wxString(), ChooserFilters(),
                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     // A cancelled password prompt brings the file dialog back, with the file it left selected.
@@ -257,8 +253,8 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
         getReady();
     // Every file can be reached, the largest too, but only on a clear yes.
     if (file.Large() &&
-        wxMessageBox(wxString::Format(CatalogueText("fmt_ask_large"), path, static_cast<int>(file.Size() >> 20),
-                                      static_cast<int>(kLargestText >> 20)),
+        wxMessageBox(wxString::Format(CatalogueText("fmt_ask_large"), path, wxString(Megabytes(file.Size())),
+                                      wxString(Megabytes(kLargestText))),
                      CatalogueText("open"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return true;
 

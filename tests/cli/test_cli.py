@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The built program on a command line without any display: --help and --version answer, a wrong option is
-refused with the usage hint, and a start without a display says so once."""
+refused with the usage hint, and a start without a display says so once; in Japanese under a Japanese locale, as
+the windows speak, and in English under any other."""
 import os
 import subprocess
 import sys
@@ -8,11 +9,14 @@ import unittest
 
 PROGRAM = os.environ["QUORVELLE_BIN"]
 VERSION = os.environ["QUORVELLE_VERSION"]
-NO_DISPLAY = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+NO_DISPLAY = {k: v for k, v in os.environ.items()
+              if k not in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
+ENGLISH = dict(NO_DISPLAY, LANG="C.UTF-8")
+JAPANESE = dict(NO_DISPLAY, LANG="ja_JP.UTF-8")
 
 
-def run(*args):
-    return subprocess.run([PROGRAM] + list(args), capture_output=True, text=True, env=NO_DISPLAY, timeout=30,
+def run(*args, env=ENGLISH):
+    return subprocess.run([PROGRAM] + list(args), capture_output=True, text=True, env=env, timeout=30,
                           stdin=subprocess.DEVNULL)
 
 
@@ -36,13 +40,34 @@ class CommandLine(unittest.TestCase):
                                                             "Try 'quorvelle --help' for more information."])
 
     def test_without_a_display_the_program_says_so_once(self):
-        for args in ((), ("--", "-note.txts")):
-            with self.subTest(args=args):
-                done = run(*args)
-                self.assertEqual(done.returncode, 1)
-                self.assertEqual(done.stdout, "")
-                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
-                self.assertIn("display", done.stderr)
+        for env, word in ((ENGLISH, "display"), (JAPANESE, "ディスプレイ")):
+            for args in ((), ("--", "-note.txts")):
+                with self.subTest(args=args, word=word):
+                    done = run(*args, env=env)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stdout, "")
+                    self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                    for said in (word, "DISPLAY", "WAYLAND_DISPLAY"):
+                        self.assertIn(said, done.stderr)
+
+    def test_under_a_japanese_locale_the_answers_are_japanese(self):
+        version = run("--version", env=JAPANESE)
+        self.assertEqual((version.returncode, version.stderr), (0, ""))
+        self.assertEqual(version.stdout.splitlines()[:3], ["quorvelle " + VERSION,
+                                                           "Copyright (C) 2026 The Quorvelle developers",
+                                                           "ライセンス: MIT <https://opensource.org/licenses/MIT>"])
+        usage = run("--help", env=JAPANESE)
+        self.assertEqual((usage.returncode, usage.stderr), (0, ""))
+        self.assertTrue(usage.stdout.startswith("使い方: quorvelle [オプション]... [ファイル]\n"), usage.stdout)
+        self.assertIn("  --version  バージョン情報を表示して終了します\n", usage.stdout)
+        wrong = run("--bogus", env=JAPANESE)
+        self.assertEqual((wrong.returncode, wrong.stdout), (2, ""))
+        self.assertEqual(wrong.stderr.splitlines(), ["quorvelle: 認識できないオプション '--bogus' です",
+                                                     "詳しくは 'quorvelle --help' を実行してください。"])
+        # Any other locale, or a Japanese one whose terminal would not show UTF-8, gets English.
+        for lang in ("en_US.UTF-8", "ja_JP.eucJP"):
+            with self.subTest(lang=lang):
+                self.assertTrue(run("--help", env=dict(NO_DISPLAY, LANG=lang)).stdout.startswith("Usage: "))
 
 
 if __name__ == "__main__":

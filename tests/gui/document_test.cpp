@@ -443,6 +443,52 @@ TEST_F(DocumentTest, ChoosersComeBackWhereTheyWereLeftAndStartInTheDocumentsFold
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), "", wxID_CANCEL, -1, U(m_dir.Path("other/x"))));
 }
 
+TEST_F(DocumentTest, ANewWindowsChoosersStartInThePersonsDocumentsFolderElseHome)
+{
+    // A chooser that must start in a folder, cancelled.
+    class ExpectFolder : public wxExpectModalBase<wxFileDialog, ExpectFolder>
+    {
+    public:
+        explicit ExpectFolder(const std::string& folder) : m_folder(U(folder)) {}
+
+    protected:
+        int OnInvoked(wxFileDialog* dlg) const override
+        {
+            EXPECT_TRUE(WaitFor([&] { return dlg->GetDirectory() == m_folder; }))
+                << dlg->GetDirectory() << " instead of " << m_folder;
+            return wxID_CANCEL;
+        }
+
+    private:
+        wxString m_folder;
+    };
+    // The desktop names the documents folder in the person's settings; the program started elsewhere.
+    std::string home = m_dir.Path("home"), documents = home + "/文書";
+    std::string names = std::string(getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+    mkdir(home.c_str(), 0755);
+    mkdir(documents.c_str(), 0755);
+    WriteBytes(names, FromString("XDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\nXDG_DOCUMENTS_DIR=\"$HOME/文書\"\n"));
+    struct Restore
+    {
+        std::string names;
+        wxString home = wxGetenv("HOME");
+        ~Restore()
+        {
+            wxSetEnv("HOME", home);
+            unlink(names.c_str());
+        }
+    } restore{names};
+    wxSetEnv("HOME", U(home));
+    ASSERT_NE(wxGetCwd(), U(documents));
+    Ed()->SetValue("text");
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFolder(documents));
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFolder(documents));
+    // Without that folder, home.
+    rmdir(documents.c_str());
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->SaveAs()), ExpectFolder(home));
+    wxTEST_DIALOG(Menu("mi_open"), ExpectFolder(home));
+}
+
 TEST_F(DocumentTest, EveryFileMeansEveryFileInTheChooser)
 {
     class ExpectFilters : public wxExpectModalBase<wxFileDialog, ExpectFilters>

@@ -90,7 +90,7 @@ TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
     ASSERT_EQ(mkfifo(m_dir.Path("pipe.txts").c_str(), 0600), 0);
     std::string large = m_dir.Path("large.txts");
     WriteBytes(large, FromString("Salted__12345678"));
-    ASSERT_EQ(truncate(large.c_str(), kLargestSealedFile + 16), 0);
+    ASSERT_EQ(truncate(large.c_str(), 95'400'000), 0);
     std::string limit = m_dir.Path("limit.txts");
     WriteBytes(limit, FromString("Salted__12345678"));
     ASSERT_EQ(truncate(limit.c_str(), kLargestSealedFile), 0);
@@ -109,7 +109,7 @@ TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
                   ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
     // Larger than opens quickly: a question first (its size in it, default no), and on yes the prompt.
     auto askLarge = [&](int answer) {
-        return ExpectMessage(wxString::Format(Text("fmt_ask_large"), U(large), 64, 64), Text("open"),
+        return ExpectMessage(wxString::Format(Text("fmt_ask_large"), U(large), "95.4 MB", "67.1 MB"), Text("open"),
                              wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, answer);
     };
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))), askLarge(wxID_NO));
@@ -170,19 +170,19 @@ TEST_F(DocumentTest, ATextPastTheLimitSavesAfterAWord)
     Ed()->MarkDirty();
     ASSERT_TRUE(Ed()->LongerThan(kLargestText));
     ASSERT_FALSE(Ed()->LongerThan(static_cast<long long>(text.size())));
-    const ExpectMessage said(wxString::Format(Text("fmt_save_large"), 64), Text("save"),
+    const ExpectMessage said(wxString::Format(Text("fmt_save_large"), "67.1 MB"), Text("save"),
                              wxOK | wxCANCEL | wxICON_INFORMATION, wxID_CANCEL);
     Bytes old = ReadBytes(path.utf8_string());
     wxTEST_DIALOG(EXPECT_FALSE(m_frame->Save()), said);
     EXPECT_EQ(ReadBytes(path.utf8_string()), old);
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->Save()),
-                  ExpectMessage(wxString::Format(Text("fmt_save_large"), 64), Text("save"),
+                  ExpectMessage(wxString::Format(Text("fmt_save_large"), "67.1 MB"), Text("save"),
                                 wxOK | wxCANCEL | wxICON_INFORMATION, wxID_OK));
     EXPECT_GT(ReadBytes(path.utf8_string()).size(), static_cast<size_t>(kLargestSealedFile));
     // The file it made opens again, after the question.
     Menu("mi_new");
     wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(path)),
-                  ExpectMessage(wxString::Format(Text("fmt_ask_large"), path, 64, 64), Text("open"),
+                  ExpectMessage(wxString::Format(Text("fmt_ask_large"), path, "67.1 MB", "67.1 MB"), Text("open"),
                                 wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, wxID_YES),
                   ExpectOpenPassword(path, "pw"));
     EXPECT_TRUE(Ed()->LongerThan(kLargestText));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """`cmake --install` into a DESTDIR: exactly the expected files, a desktop entry and metainfo that validate, and a
 MIME package that makes a sealed file and a .txts name the sealed-text type, opened by the editor."""
+import gzip
 import os
 import shutil
 import subprocess
@@ -39,6 +40,17 @@ class Install(unittest.TestCase):
                        for d, _, files in os.walk(self.root) for f in files)
         self.assertEqual(found, EXPECTED)
         self.assertTrue(os.access(self.installed("usr/bin/quorvelle"), os.X_OK))
+
+    def test_the_installed_texts_name_the_sealing_as_the_dialogs_do(self):
+        # The dialogs say 暗号化 (encrypt); the menu entry, file type, description and manual use the same word.
+        for path in ("share/applications/%s.desktop" % APP_ID, "share/metainfo/%s.metainfo.xml" % APP_ID,
+                     "share/mime/packages/quorvelle.xml", "share/man/ja/man1/quorvelle.1.gz"):
+            with self.subTest(path=path):
+                opener = gzip.open if path.endswith(".gz") else open
+                with opener(self.installed("usr/" + path), "rt", encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn("暗号化", text)
+                self.assertNotIn("封印", text)
 
     def test_the_desktop_entry_and_the_metainfo_validate(self):
         desktop = self.installed("usr/share/applications/%s.desktop" % APP_ID)

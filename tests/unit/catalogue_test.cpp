@@ -1,42 +1,15 @@
 #include "app/catalogue.h"
-#include "app/embedded.h"
 
 #include <gtest/gtest.h>
-#include <memory>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
-#include <wx/xrc/xmlres.h>
 
 namespace
 {
-// Builds the catalogue object "appres" of an XRC document, as the program's loader would.
-std::unique_ptr<AppRes> LoadFrom(const wxString& xrc)
-{
-    wxXmlResource res(wxXRC_NO_SUBCLASSING);
-    res.AddHandler(new AppResHandler);
-    wxScopedCharBuffer utf8 = xrc.utf8_str();
-    wxMemoryInputStream in(utf8.data(), utf8.length());
-    auto* doc = new wxXmlDocument(in, "UTF-8");
-    EXPECT_TRUE(doc->IsOk());
-    EXPECT_TRUE(res.LoadDocument(doc, "test"));
-    wxObject* obj = res.LoadObject(nullptr, "appres", "AppRes");
-    AppRes* catalogue = wxDynamicCast(obj, AppRes);
-    if (!catalogue)
-        delete obj;
-    return std::unique_ptr<AppRes>(catalogue);
-}
-
 wxString Doc(const wxString& items)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource version=\"2.3.0.1\">"
            "<object class=\"AppRes\" name=\"appres\">" +
            items + "</object></resource>";
-}
-
-wxString EmbeddedDocument()
-{
-    const EmbeddedFile* f = FindEmbeddedFile("resource.xrc");
-    return f ? wxString::FromUTF8(reinterpret_cast<const char*>(f->data), f->size) : wxString();
 }
 }
 
@@ -58,7 +31,7 @@ TEST(Catalogue, EscapesTurnIntoControlCharactersInOrder)
     };
     for (const Case& c : cases)
     {
-        auto cat = LoadFrom(Doc(wxString("<item key=\"k\">") + wxString::FromUTF8(c.stored) + "</item>"));
+        auto cat = CatalogueFrom(Doc(wxString("<item key=\"k\">") + wxString::FromUTF8(c.stored) + "</item>"));
         ASSERT_TRUE(cat) << c.stored;
         EXPECT_EQ(cat->GetString("k"), c.expected) << c.stored;
     }
@@ -66,7 +39,7 @@ TEST(Catalogue, EscapesTurnIntoControlCharactersInOrder)
 
 TEST(Catalogue, LaterDuplicateWinsMissingKeyIsEmptyKeyForeignChildrenIgnored)
 {
-    auto cat = LoadFrom(Doc("<note>first</note>"
+    auto cat = CatalogueFrom(Doc("<note>first</note>"
                             "<item key=\"dup\">one</item>"
                             "<other key=\"dup\">never</other>"
                             "<item>keyless</item>"
@@ -99,7 +72,7 @@ TEST(Catalogue, HandlerClaimsOnlyAppResObjects)
 
 TEST(Catalogue, RealResourceHoldsEveryText)
 {
-    auto cat = LoadFrom(EmbeddedDocument());
+    auto cat = EmbeddedCatalogue();
     ASSERT_TRUE(cat);
     const std::pair<const char*, const char*> expected[] = {
         {"appname", "クオルヴェル"},
@@ -122,9 +95,9 @@ TEST(Catalogue, RealResourceHoldsEveryText)
         {"fmt_overwrite", "%1$s は既に存在します。\n上書きしますか?"},
         {"fmt_changed_on_disk", "ファイル %1$s は、開いたとき (または前回保存したとき) から、ほかのプログラムによって"
                                 "変更されたか別のファイルに置き換えられています。\n\n上書きしますか?"},
-        {"fmt_ask_large", "ファイル %1$s は %2$d MB あります。%3$d MB を超えるファイルは、開くのに時間がかかり、"
+        {"fmt_ask_large", "ファイル %1$s は %2$s あります。%3$s を超えるファイルは、開くのに時間がかかり、"
                           "多くのメモリーを使います。\n\n開きますか?"},
-        {"fmt_save_large", "この文書は %1$d MB を超えています。保存はできますが、次に開くときには時間がかかります。"},
+        {"fmt_save_large", "この文書は %1$s を超えています。保存はできますが、次に開くときには時間がかかります。"},
         {"fmt_not_a_file", "%1$s はファイルではないため開けません。\n\nフォルダー、パイプ、デバイスは開けません。"},
         {"fmt_not_sealed", "ファイル %1$s は暗号化されたテキストではないため開けません。\n\n開けるのは、openssl enc -aes-256-cbc で暗号化されたファイル (先頭が Salted__) だけです。"},
         {"fmt_wrong_password", "ファイル %1$s を開けません。パスワードが違うか、ファイルが壊れています。\n\nもう一度パスワードを入力してください。"},
@@ -132,6 +105,21 @@ TEST(Catalogue, RealResourceHoldsEveryText)
         {"ask_empty_password", "パスワードが空です。このまま保存すると、だれでもこのファイルを開けます。\n\n空のパスワードで保存しますか?"},
         {"fmt_read_only", "ファイル %1$s は読み取り専用になっています。\n\n上書きしますか?"},
         {"fmt_hard_links", "ファイル %1$s にはほかの名前 (ハードリンク) があります。上書きすると、ほかの名前は前の内容のまま残ります。\n\n上書きしますか?"},
+        // The command line's answers under a Japanese locale.
+        {"cli_help", "使い方: quorvelle [オプション]... [ファイル]\nパスワードで暗号化したテキスト文書を編集します。\n\n"
+                     "ファイルを指定すると、起動時に開きます。パスワードはウィンドウで尋ねます。\n"
+                     "暗号化されたファイルは 'openssl enc -aes-256-cbc -md md5' が書き出すものと同じです。\n\n"
+                     "      --help     この説明を表示して終了します\n"
+                     "      --version  バージョン情報を表示して終了します\n"
+                     "      --         これ以降の引数を、'-' で始まっていてもファイル名とみなします\n\n"
+                     "環境変数: QUORVELLE_DUMPABLE=1 でコアダンプとデバッガーを許可します。\n"
+                     "設定は $XDG_CONFIG_HOME/quorvelle.conf に保存されます。\n"},
+        {"fmt_cli_version", "quorvelle %1$s\nCopyright (C) 2026 The Quorvelle developers\n"
+                            "ライセンス: MIT <https://opensource.org/licenses/MIT>\n"
+                            "これはフリーソフトウェアです。自由に変更し、再配布できます。\n"
+                            "法律で認められる範囲で、一切の保証はありません。\n"},
+        {"fmt_cli_unknown_option", "quorvelle: 認識できないオプション '%1$s' です\n詳しくは 'quorvelle --help' を実行してください。\n"},
+        {"cli_no_display", "quorvelle: ウィンドウを開けません: ディスプレイがありません (DISPLAY または WAYLAND_DISPLAY は設定されていますか?)\n"},
     };
     for (const auto& [key, text] : expected)
         EXPECT_EQ(cat->GetString(key), wxString::FromUTF8(text)) << key;
@@ -141,7 +129,7 @@ TEST(Catalogue, RealResourceHoldsEveryText)
 
 TEST(Catalogue, RealResourceFormatStringsFormat)
 {
-    auto cat = LoadFrom(EmbeddedDocument());
+    auto cat = EmbeddedCatalogue();
     ASSERT_TRUE(cat);
     EXPECT_EQ(wxString::Format(cat->GetString("fmt_frame"), "a.txts", "b"), "a.txts - b");
     EXPECT_EQ(wxString::Format(cat->GetString("fmt_statusbar"), 7, 12), wxString::FromUTF8("   7 行、12 列"));

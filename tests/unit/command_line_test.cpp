@@ -45,3 +45,28 @@ TEST(CommandLine, TheTextsFollowGnuConventions)
     EXPECT_EQ(UsageError("--bogus"),
               "quorvelle: unrecognized option '--bogus'\nTry 'quorvelle --help' for more information.\n");
 }
+
+TEST(CommandLine, AnswersInJapaneseUnderAJapaneseUtf8LocaleOnly)
+{
+    struct Case
+    {
+        const char *lcAll, *lcMessages, *lang;
+        bool japanese;
+    } cases[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", true},
+        {nullptr, nullptr, "ja_JP.utf8", true},
+        {nullptr, nullptr, "ja_JP.UTF-8@cjknarrow", true},
+        {nullptr, nullptr, "ja.UTF-8", true},
+        {nullptr, nullptr, "ja_JP", false},  // EUC-JP: UTF-8 would show as garbage
+        {nullptr, nullptr, "ja_JP.eucJP", false},
+        {nullptr, nullptr, "C.UTF-8", false},
+        {nullptr, nullptr, "jam_XX.UTF-8", false},
+        {nullptr, nullptr, nullptr, false},
+        {"C.UTF-8", nullptr, "ja_JP.UTF-8", false},  // LC_ALL decides over everything
+        {"", "ja_JP.UTF-8", "en_US.UTF-8", true},    // an empty variable counts as unset
+        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JapaneseMessages(c.lcAll, c.lcMessages, c.lang), c.japanese)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+}

@@ -23,3 +23,13 @@ TEST(Numbers, TypedNumbersReadWholeInEitherWidth)
     EXPECT_EQ(settings::ParseInt("１２０"), 120);
     EXPECT_EQ(settings::ParseInt("\u3000１"), std::nullopt);
 }
+
+TEST(Numbers, SizesShowAsFileManagersShowThem)
+{
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0.0 MB"}, {49'999, "0.0 MB"}, {50'000, "0.1 MB"}, {999'999, "1.0 MB"},
+        {64LL << 20, "67.1 MB"}, {95'400'000, "95.4 MB"}, {100'049'999, "100.0 MB"}, {5'000'000'000LL, "5000.0 MB"},
+    };
+    for (const auto& [bytes, shown] : cases)
+        EXPECT_EQ(Megabytes(bytes), shown) << bytes;
+}
