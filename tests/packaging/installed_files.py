@@ -16,3 +16,11 @@ FILES = sorted(
      "share/icons/hicolor/scalable/mimetypes/%s.svg" % ICON]
     + ["share/icons/hicolor/%dx%d/apps/quorvelle.png" % (s, s) for s in (16, 32, 48, 256)]
     + ["share/icons/hicolor/%dx%d/mimetypes/%s.png" % (s, s, ICON) for s in (16, 32, 48, 256)])
+
+
+def appstream_problems(report):
+    """The warnings and errors in what appstreamcli or lintian reported, but for a missing homepage: the project has
+    no web address, and appstream 1.0 fails a metainfo for that alone (lintian then says the validation failed)."""
+    allowed = ("url-homepage-missing", "appstream-metadata-validation-failed")
+    return [line for line in report.splitlines()
+            if line[:2] in ("E:", "W:") and not any(" %s" % tag in line for tag in allowed)]

@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from installed_files import APP_ID, FILES, ICON, TYPE  # noqa: E402
+from installed_files import APP_ID, FILES, ICON, TYPE, appstream_problems  # noqa: E402
 
 BUILD = os.environ["QUORVELLE_BUILD"]
 EXPECTED = ["usr/" + f for f in FILES]
@@ -57,7 +57,8 @@ class Install(unittest.TestCase):
         done = run("desktop-file-validate", desktop)
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
         done = run("appstreamcli", "validate", "--no-net", self.installed("usr/share/metainfo/%s.metainfo.xml" % APP_ID))
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(appstream_problems(done.stdout + done.stderr), [])
+        self.assertIn(done.returncode, (0, 3), done.stdout + done.stderr)
         with open(desktop, encoding="utf-8") as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertEqual(entry["Exec"], "quorvelle %f")
