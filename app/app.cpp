@@ -72,11 +72,22 @@ bool MyApp::LoadInterface()
     return m_appRes != nullptr;
 }
 
+bool MyApp::s_started = false;
+
+bool MyApp::Started()
+{
+    return s_started;
+}
+
 bool MyApp::OnInit()
 {
+    s_started = true;
+    wxLog::EnableLogging(true);
     ReturnLargeBlocks();
     UseDesktopLanguage();
     KeepOutOfRecentFiles();
+    CancelDialogsNobodyCanAnswer();
+    NameWindowsForTheirDesktopFile();
     if (!LoadInterface())
         return false;
     MyFrame* frame = new MyFrame;

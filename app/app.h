@@ -17,6 +17,9 @@ public:
     // False, after telling the user, when the catalogue could not be built: nothing can be shown without it.
     bool LoadInterface();
 
+    // Whether the toolkit opened a display and the program began to build its window.
+    static bool Started();
+
     // The command line, program name first, as main decoded it.
     static wxArrayString& Arguments();
 
@@ -25,6 +28,9 @@ public:
     static void OpenFromCommandLine(MyFrame* frame, const wxArrayString& args);
 
     AppRes* m_appRes = nullptr;
+
+private:
+    static bool s_started;
 };
 
 // Command-line arguments decoded as file names are (wxConvFileName): UTF-8, whatever the locale, with any byte

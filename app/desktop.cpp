@@ -6,9 +6,11 @@
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <wx/modalhook.h>
 #include <wx/strconv.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
+#include <wx/utils.h>
 
 void UseDesktopLanguage()
 {
@@ -41,15 +43,32 @@ void KeepSecretsInProcess()
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-bool DisplayAvailable()
+void NameWindowsForTheirDesktopFile()
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    // Under X the class stays the program's name, which the desktop file names as the windows' class.
+    if (wxGetDisplayInfo().type == wxDisplayWayland)
+        g_set_prgname(QUORVELLE_APP_ID);
+}
+
+namespace
+{
+class CancelWithoutSeat : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog*) override
     {
-        const char* value = getenv(name);
-        if (value && *value)
-            return true;
+        GdkDisplay* display = gdk_display_get_default();
+        return display && !gdk_display_get_default_seat(display) ? wxID_CANCEL : wxID_NONE;
     }
-    return false;
+    void Exit(wxDialog*) override {}
+};
+}
+
+void CancelDialogsNobodyCanAnswer()
+{
+    // A seat may come later (a keyboard plugged in): asked again for every dialog.
+    static CancelWithoutSeat hook;
+    hook.Register();
 }
 
 void UseFileNameBytes()

@@ -18,8 +18,14 @@ void ReturnLargeBlocks();
 // /proc/<pid>/mem closed to them). Set QUORVELLE_DUMPABLE=1 to debug the program with a core or a debugger.
 void KeepSecretsInProcess();
 
-// Whether there is a display to open a window on: the environment names an X or a Wayland one.
-bool DisplayAvailable();
+// Windows carry the desktop file's name as their application id on Wayland, where the compositor finds their icon
+// through it (at every size and scale the icon theme has) instead of taking pictures from the program.
+void NameWindowsForTheirDesktopFile();
+
+// A display without a seat (a kiosk, a compositor run headless) has no keyboard and no pointer: nobody could
+// answer a dialog, and the toolkit would crash looking for the pointer to release before showing one. There, each
+// modal dialog is answered Cancel without being shown, so nothing is done that nobody asked for.
+void CancelDialogsNobodyCanAnswer();
 
 // File names are bytes here, UTF-8 as the file system keeps them whatever the locale says. A name that is not
 // UTF-8 still names its file: its stray bytes pass through the program as characters of a private plane and come

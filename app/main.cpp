@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include <wx/init.h>
+#include <wx/log.h>
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
@@ -60,18 +61,21 @@ int main(int argc, char** argv)
     }
     // Before any secret exists.
     KeepSecretsInProcess();
-    if (!DisplayAvailable())
-    {
-        fputs(Said("cli_no_display", NoDisplayText()).c_str(), stderr);
-        return 1;
-    }
     UseFileNameBytes();
     std::vector<char*> kept = {argv[0]};
     if (!line.file.empty())
         kept.push_back(const_cast<char*>(line.file.c_str()));
     MyApp::Arguments() = DecodeArguments(static_cast<int>(kept.size()), kept.data());
     int toolkitArgc = 1;  // the toolkit gets no options of its own
+    // The toolkit chooses the display, as every program of the desktop does (a Wayland session may name none
+    // in the environment and still have its default one); when none opens, its own complaint gives way to ours.
+    wxLog::EnableLogging(false);
     int status = wxEntry(toolkitArgc, argv);
-    // -1: the toolkit could not start (a display that does not answer), or the window could not be built.
+    if (status == -1 && !MyApp::Started())
+    {
+        fputs(Said("cli_no_display", NoDisplayText()).c_str(), stderr);
+        return 1;
+    }
+    // -1: the window could not be built, and the person was told.
     return status == -1 ? 1 : status;
 }

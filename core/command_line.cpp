@@ -103,5 +103,6 @@ std::string UsageError(const std::string& wrong)
 
 std::string NoDisplayText()
 {
-    return std::string(kProgram) + ": cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
+    return std::string(kProgram) +
+           ": cannot open a window: no display could be opened (check DISPLAY and WAYLAND_DISPLAY)\n";
 }

@@ -57,14 +57,27 @@ Stored Parse(const std::function<std::optional<std::string>(const char* key)>& l
     std::optional<int> x = number(kWindowPosX), y = number(kWindowPosY), width = number(kWindowPosWidth),
                        height = number(kWindowPosHeight);
     // A window of no size is no placement at all.
-    if (x && y && width && height && *width > 0 && *height > 0)
-        stored.placement = Rect{*x, *y, *width, *height};
+    if (width && height && *width > 0 && *height > 0)
+    {
+        stored.size = Size{*width, *height};
+        if (x && y)
+            stored.placement = Rect{*x, *y, *width, *height};
+    }
     std::optional<std::string> font = lookup(kFontInfo);
     if (font && !font->empty())
         stored.font = font;
     stored.wrap = boolean(kWrap);
     stored.statusBar = boolean(kStatusBar);
     return stored;
+}
+
+void Remember(Stored& stored, const Rect& current, bool positionKnown)
+{
+    stored.size = Size{current.width, current.height};
+    if (positionKnown)
+        stored.placement = current;
+    else if (stored.placement)
+        stored.placement = Rect{stored.placement->x, stored.placement->y, current.width, current.height};
 }
 
 bool Reachable(const Rect& rect, const std::vector<Rect>& screens)

@@ -25,10 +25,17 @@ struct Rect
     bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
+struct Size
+{
+    int width, height;
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
+
 struct Stored
 {
     std::optional<bool> maximized;
     std::optional<Rect> placement;  // the four position keys act only together
+    std::optional<Size> size;       // the two size keys, also where no position was stored
     std::optional<std::string> font;
     std::optional<bool> wrap;
     std::optional<bool> statusBar;
@@ -45,11 +52,10 @@ Stored Parse(const std::function<std::optional<std::string>(const char* key)>& l
 // Whether a window at rect can be reached on any of the screens: some part of it lies on one.
 bool Reachable(const Rect& rect, const std::vector<Rect>& screens);
 
-struct Size
-{
-    int width, height;
-    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
-};
+// Records a window now at current (neither maximised nor minimised). Where the platform cannot tell a window's
+// position (Wayland), the stored position stays with the new size, or the size is kept alone: a position
+// written as 0,0 would put the window in the corner at the next session that can place it.
+void Remember(Stored& stored, const Rect& current, bool positionKnown);
 
 // A stored size no larger than the widest and tallest of the screens: a size no screen can show is a damaged
 // value, not a wish.

@@ -21,6 +21,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 #include <wx/wfstream.h>
 
 namespace
@@ -111,15 +112,17 @@ void MyFrame::LoadSettings()
     bool maximized = stored.maximized.value_or(false);
     if (stored.maximized)
         Maximize(maximized);
-    if (!maximized && stored.placement)
+    if (!maximized && stored.size)
     {
-        settings::Rect r = *stored.placement;
+        // A size stored without a position (from a session that could not tell it) is placed by the window
+        // manager.
+        settings::Rect r = stored.placement.value_or(settings::Rect{0, 0, stored.size->width, stored.size->height});
         settings::Size size = settings::Fit({r.width, r.height}, Screens());
         r.width = size.width;
         r.height = size.height;
         // Where no part of the window would show on any screen (a screen that is gone), the window manager
         // places it; the size stays.
-        bool place = settings::Reachable(r, Screens());
+        bool place = stored.placement && settings::Reachable(r, Screens());
         if (place)
             SetSize(r.x, r.y, r.width, r.height, wxSIZE_AUTO);
         else
@@ -150,18 +153,22 @@ void MyFrame::SaveSettings()
     std::unique_ptr<wxFileConfig> config = ConfigFrom(std::string());
 
     config->Write(settings::kWindowMaximized, IsMaximized());
-    std::optional<settings::Rect> placement = old.placement;
+    settings::Stored kept = old;
     if (!IsMaximized() && !IsIconized())
     {
         wxRect rect = FramedRect(this);
-        placement = settings::Rect{rect.x, rect.y, rect.width, rect.height};
+        settings::Remember(kept, settings::Rect{rect.x, rect.y, rect.width, rect.height},
+                           wxGetDisplayInfo().type != wxDisplayWayland);
     }
-    if (placement)
+    if (kept.placement)
     {
-        config->Write(settings::kWindowPosX, placement->x);
-        config->Write(settings::kWindowPosY, placement->y);
-        config->Write(settings::kWindowPosWidth, placement->width);
-        config->Write(settings::kWindowPosHeight, placement->height);
+        config->Write(settings::kWindowPosX, kept.placement->x);
+        config->Write(settings::kWindowPosY, kept.placement->y);
+    }
+    if (kept.size)
+    {
+        config->Write(settings::kWindowPosWidth, kept.size->width);
+        config->Write(settings::kWindowPosHeight, kept.size->height);
     }
     config->Write(settings::kFontInfo, m_text->GetFont().GetNativeFontInfoDesc());
     config->Write(settings::kWrap, (m_text->GetWindowStyleFlag() & wxHSCROLL) == 0);

@@ -5,12 +5,15 @@ the windows speak, and in English under any other."""
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 PROGRAM = os.environ["QUORVELLE_BIN"]
 VERSION = os.environ["QUORVELLE_VERSION"]
-NO_DISPLAY = {k: v for k, v in os.environ.items()
-              if k not in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
+# The toolkit also looks for a Wayland display's default socket in XDG_RUNTIME_DIR: an empty one has none.
+NO_DISPLAY = dict({k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND", "LC_ALL", "LC_MESSAGES", "LANG",
+                                "LANGUAGE")}, XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="quorvelle-runtime-"))
 ENGLISH = dict(NO_DISPLAY, LANG="C.UTF-8")
 JAPANESE = dict(NO_DISPLAY, LANG="ja_JP.UTF-8")
 
@@ -40,10 +43,12 @@ class CommandLine(unittest.TestCase):
                                                             "Try 'quorvelle --help' for more information."])
 
     def test_without_a_display_the_program_says_so_once(self):
+        # None named, or one named that does not answer: the same one message.
         for env, word in ((ENGLISH, "display"), (JAPANESE, "ディスプレイ")):
-            for args in ((), ("--", "-note.txts")):
-                with self.subTest(args=args, word=word):
-                    done = run(*args, env=env)
+            for args, named in (((), {}), (("--", "-note.txts"), {}), ((), {"DISPLAY": ":97"}),
+                                ((), {"WAYLAND_DISPLAY": "no-such-socket"})):
+                with self.subTest(args=args, word=word, named=named):
+                    done = run(*args, env=dict(env, **named))
                     self.assertEqual(done.returncode, 1)
                     self.assertEqual(done.stdout, "")
                     self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)

@@ -119,7 +119,7 @@ TEST(Catalogue, RealResourceHoldsEveryText)
                             "これはフリーソフトウェアです。自由に変更し、再配布できます。\n"
                             "法律で認められる範囲で、一切の保証はありません。\n"},
         {"fmt_cli_unknown_option", "quorvelle: 認識できないオプション '%1$s' です\n詳しくは 'quorvelle --help' を実行してください。\n"},
-        {"cli_no_display", "quorvelle: ウィンドウを開けません: ディスプレイがありません (DISPLAY または WAYLAND_DISPLAY は設定されていますか?)\n"},
+        {"cli_no_display", "quorvelle: ウィンドウを開けません: ディスプレイを開けませんでした (DISPLAY と WAYLAND_DISPLAY を確認してください)\n"},
     };
     for (const auto& [key, text] : expected)
         EXPECT_EQ(cat->GetString(key), wxString::FromUTF8(text)) << key;

@@ -39,25 +39,55 @@ TEST(SettingsKeys, PositionKeysActOnlyTogether)
     EXPECT_EQ(all.wrap, false);
     EXPECT_EQ(all.statusBar, true);
 
+    EXPECT_EQ(all.size, (Size{640, 480}));
     for (const char* key : {"WindowPosX", "WindowPosY", "WindowPosWidth", "WindowPosHeight"})
     {
+        // Without a position the size still counts; without a size nothing does.
+        const bool sizeStays = std::string(key) == "WindowPosX" || std::string(key) == "WindowPosY";
         Store partial = full;
         partial.erase(key);
         EXPECT_FALSE(parse(partial).placement) << key;
+        EXPECT_EQ(parse(partial).size.has_value(), sizeStays) << key;
         partial = full;
         partial[key] = "x";
         EXPECT_FALSE(parse(partial).placement) << key;
+        EXPECT_EQ(parse(partial).size.has_value(), sizeStays) << key;
     }
     for (const char* key : {"WindowPosWidth", "WindowPosHeight"})
     {
         Store empty = full;
         empty[key] = "0";
         EXPECT_FALSE(parse(empty).placement) << key;
+        EXPECT_FALSE(parse(empty).size) << key;
     }
     Stored none = parse(Store{{"FontInfo", ""}, {"Wrap", "yes"}});
     EXPECT_FALSE(none.font);
     EXPECT_FALSE(none.wrap);
     EXPECT_FALSE(none.maximized);
+}
+
+TEST(SettingsKeys, WhereThePositionIsUnknownTheStoredOneStays)
+{
+    const Rect now{0, 0, 900, 700};
+    struct Case
+    {
+        std::optional<Rect> before;
+        bool positionKnown;
+        std::optional<Rect> placement;
+    } cases[] = {
+        {Rect{120, 80, 640, 480}, true, now},
+        {std::nullopt, true, now},
+        {Rect{120, 80, 640, 480}, false, Rect{120, 80, 900, 700}},
+        {std::nullopt, false, std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        Stored stored;
+        stored.placement = c.before;
+        Remember(stored, now, c.positionKnown);
+        EXPECT_EQ(stored.placement, c.placement) << c.positionKnown;
+        EXPECT_EQ(stored.size, (Size{900, 700}));
+    }
 }
 
 TEST(SettingsKeys, AWindowIsReachableWhenAnyOfItLiesOnAScreen)

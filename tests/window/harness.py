@@ -148,13 +148,16 @@ TOOLKIT_COMPLAINT = re.compile(r"(Gtk|Gdk|GLib|GLib-GObject|Pango|dconf)-(WARNIN
 class Program:
     """One run of the editor with a private HOME, configuration and data folder, in language lang."""
 
-    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=()):
+    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=(), without=()):
+        """without: variables of the environment the program does not get."""
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
         # GSETTINGS_BACKEND: the desktop's settings store stays out of the tests, whatever bus the display has.
         env = dict(dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
                         NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory"), **(env or {}))
+        for name in without:
+            env.pop(name, None)
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
         self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,
