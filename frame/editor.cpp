@@ -171,6 +171,11 @@ struct EditorSignals
         }
         gtk_drag_finish(context, !paths.empty(), FALSE, time);
         g_signal_stop_emission_by_name(view, "drag-data-received");
+        // The prompt that follows must take the keyboard from the program the file came from. A window manager
+        // that prevents focus stealing gives it only to a window whose own window has it, and only for an
+        // action of the person: the window is brought forward as of the drop's time, as a click would.
+        if (!paths.empty())
+            gtk_window_present_with_time(GTK_WINDOW(gtk_widget_get_toplevel(view)), time);
         if (!paths.empty() && e->m_dropFiles)
             e->m_dropFiles(paths);
     }

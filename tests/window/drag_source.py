@@ -1,7 +1,8 @@
 """A small window that offers one thing, as another program would: `drag_source.py file PATH` offers the file
 for dragging as a file manager does (a percent-encoded file URI), `drag_source.py text TEXT` offers plain text
 for dragging, `drag_source.py clipboard TEXT` puts the text on the clipboard. Used by the window tests to drop
-on the editor with a real drag, or to paste."""
+on the editor with a real drag, or to paste. Every key the window receives is printed, one name a line: what a
+file manager's type-ahead search would have read."""
 
 import sys
 
@@ -30,7 +31,13 @@ def on_get(widget, context, data, info, time):
         data.set_text(value, -1)
 
 
+def on_key(widget, event):
+    print(Gdk.keyval_name(event.keyval), flush=True)
+    return False
+
+
 button.connect("drag-data-get", on_get)
+window.connect("key-press-event", on_key)
 if kind == "clipboard":
     Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(value, -1)
 window.add(button)

@@ -373,9 +373,15 @@ class DragSource:
     """Another program offering a file (as a file manager does) or text for dragging, or text on the clipboard."""
 
     def __init__(self, kind, value):
+        self.typed = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-drag-source-", suffix=".log")
         self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
-                                      kind, value], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                      kind, value], stdout=self.typed, stderr=subprocess.DEVNULL)
         self.win = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), what="the drag source")
+
+    def keys(self):
+        """The names of the keys the source's window received."""
+        with open(self.typed.name) as f:
+            return f.read().split()
 
     def centre(self):
         x, y, w, h = geometry(self.win)
@@ -384,6 +390,7 @@ class DragSource:
     def close(self):
         self.proc.kill()
         self.proc.wait()
+        self.typed.close()
 
 
 def save_as(p, win, path, password, shortcut="ctrl+s"):

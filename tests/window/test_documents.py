@@ -6,7 +6,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (APP, TITLE_UNTITLED, DragSource, WindowTest, drag, find_window, geometry, is_viewable,  # noqa: E402
+from harness import (APP, TITLE_UNTITLED, DragSource, WindowTest, drag, find_window, geometry, is_viewable, settle,  # noqa: E402
                      openssl_dec, openssl_enc, screenshot, wait_until, windows_titled)
 
 SAVE_AS = "名前を付けて保存"
@@ -173,6 +173,27 @@ class Documents(WindowTest):
             self.answer_open_prompt(p, "pw")
             win = p.window("落とした メモ#1.txts - " + APP)
             screenshot("dropped", win)
+        finally:
+            source.close()
+
+    def test_the_prompt_after_a_drop_takes_the_keyboard(self):
+        # The person works in the other program, drags its file over and types the password at once: the window
+        # manager gives the prompt the keyboard only if it learns that the drop was the person's doing.
+        path = self.sealed_by_cli("from-elsewhere.txts", "dropped text\n", "pw")
+        p = self.start()
+        win = p.window()
+        source = DragSource("file", path)
+        try:
+            p.activate(source.win)
+            mx, my, mw, mh = geometry(win)
+            drag(source.centre(), (mx + mw // 2, my + mh // 2), (source.proc.pid, p.proc.pid))
+            p.window("開く")
+            p.settle()
+            p.type("pw")
+            p.key("Return")
+            settle(source.proc.pid)
+            self.assertEqual(source.keys(), [])
+            win = p.window("from-elsewhere.txts - " + APP)
         finally:
             source.close()
 
