@@ -1,4 +1,5 @@
 #include "dialogs/about_dialog.h"
+#include "dialogs/announce.h"
 
 const char* const AboutDialog::kBuildLabel = "2323:2324M";
 const char* const AboutDialog::kNotice =
@@ -19,4 +20,10 @@ AboutDialog::AboutDialog()
 {
     fmt_version->SetLabel(wxString::Format(fmt_version->GetLabel(), GetVersionString(), kBuildLabel));
     static_copyright->SetLabel(kNotice);
+    // Read out whole (name, version, notice): nothing in it takes the focus but its button.
+    wxString whole;
+    for (wxWindow* child : GetChildren())
+        if (auto* text = wxDynamicCast(child, wxStaticText))
+            whole += (whole.empty() ? "" : "\n") + text->GetLabel();
+    AnnounceAsDialog(this, whole);
 }

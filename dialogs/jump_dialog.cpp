@@ -1,9 +1,11 @@
 #include "dialogs/jump_dialog.h"
 #include "core/numbers.h"
+#include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
 
 JumpDialog::JumpDialog()
 {
+    AnnounceAsDialog(this);
     EnterActsAtOnce(this);
 }
 

@@ -1,4 +1,5 @@
 #include "dialogs/password_dialogs.h"
+#include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ namespace
 void ShowPathAndInstruction(wxDialog* dialog, wxStaticText* info, const wxString& path)
 {
     wxString format = info->GetLabel();
+    // Heard whole, with the path as it is, when the prompt opens: which file the password is for.
+    AnnounceAsDialog(dialog, wxString::Format(format, path));
     if (!format.Contains("\n"))
         format.Replace(" ", "\n", false);
 

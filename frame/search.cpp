@@ -2,6 +2,7 @@
 // from the selection, never wraps around, and never matches across a line break.
 #include "app/app.h"
 #include "core/text_search.h"
+#include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
 #include "frame/frame.h"
 
@@ -99,6 +100,7 @@ void MyFrame::ShowFindDialog(bool replace)
     }
     m_findDialog = new wxFindReplaceDialog(this, m_findData, CatalogueText(replace ? "replace" : "find"),
                                            replace ? wxFR_REPLACEDIALOG | wxFR_NOWHOLEWORD : wxFR_NOWHOLEWORD);
+    AnnounceAsDialog(m_findDialog);
     EnterActsAtOnce(m_findDialog);
     m_findDialog->Show(true);
 }

@@ -2,6 +2,7 @@
 #include "frame/frame.h"
 #include "frame/text_watcher.h"
 
+#include <gtk/gtk.h>
 #include <wx/fontdlg.h>
 #include <wx/statusbr.h>
 
@@ -26,7 +27,10 @@ void MyFrame::UpdateStatusLine()
         return;
     long column = 0, line = 0;
     m_text->PositionToXY(m_text->GetInsertionPoint(), &column, &line);
-    bar->SetStatusText(wxString::Format(m_fmtStatusBar, static_cast<int>(line + 1), static_cast<int>(column + 1)), 1);
+    const wxString text = wxString::Format(m_fmtStatusBar, static_cast<int>(line + 1), static_cast<int>(column + 1));
+    bar->SetStatusText(text, 1);
+    // The bar is drawn, not made of labels: assistive technology reads the caret's place from its name.
+    atk_object_set_name(gtk_widget_get_accessible(bar->GetHandle()), text.Strip(wxString::both).utf8_str());
 }
 
 void MyFrame::ShowStatusBar(bool show)
@@ -43,6 +47,7 @@ void MyFrame::ShowStatusBar(bool show)
         return;
     }
     bar = CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0, "status_line");
+    atk_object_set_role(gtk_widget_get_accessible(bar->GetHandle()), ATK_ROLE_STATUSBAR);
     const int widths[] = {-3, -1};
     bar->SetFieldsCount(2, widths);
     SetStatusBar(bar);

@@ -1,0 +1,127 @@
+"""What a screen reader learns through AT-SPI, on the test display's private session bus: each dialog is a
+dialog that says what it is about (the prompts name the file), the status line reads the caret's place, and no
+accessible object of the program holds a typed password."""
+
+import os
+import sys
+import unittest
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import APP, WindowTest, openssl_enc, wait_until  # noqa: E402
+
+PASSWORD = "hunter2-secret"
+
+
+def application(pid):
+    """The program's accessible application: what a screen reader finds on the desktop."""
+    def found():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == pid:
+                return app
+        return None
+    return wait_until(found, what="the program on the accessibility bus")
+
+
+def walk(accessible):
+    yield accessible
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def text_of(accessible):
+    try:
+        text = accessible.queryText()
+    except NotImplementedError:
+        return ""
+    return text.getText(0, -1)
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def window_named(app, name):
+    """The program's showing top-level window with this accessible name."""
+    return wait_until(lambda: next((w for w in app if w is not None and w.name == name and showing(w)), None),
+                      what="the accessible window " + name)
+
+
+class Accessibility(WindowTest):
+    def start_read(self, *args, **kw):
+        """The program with its accessibility bridge on, as on a desktop with a screen reader."""
+        p = self.start(*args, without=("NO_AT_BRIDGE", "GTK_A11Y"), **kw)
+        return p, application(p.proc.pid)
+
+    def assert_dialog(self, window, *said):
+        self.assertEqual(window.getRoleName(), "dialog")
+        for words in said:
+            self.assertIn(words, window.description)
+
+    def test_the_open_prompt_says_which_file_and_no_object_holds_the_password(self):
+        path = os.path.join(self.dir, "家計簿 2026.txts")
+        openssl_enc("一行目\n二行目の文\n".encode("utf-8"), path, PASSWORD)
+        p, app = self.start_read(path)
+        prompt = window_named(app, "開く")
+        self.assert_dialog(prompt, path, "パスワード")
+
+        p.type(PASSWORD, win=p.window("開く"))
+        fields = [a for a in walk(prompt) if a.getRoleName() == "password text"]
+        self.assertEqual(len(fields), 1)
+        wait_until(lambda: text_of(fields[0]) == "●" * len(PASSWORD), what="the dots in the field")
+        for a in walk(app):
+            self.assertNotIn(PASSWORD, a.name + "\n" + a.description + "\n" + text_of(a), a.getRoleName())
+
+        p.key("Return")
+        win = p.window(os.path.basename(path) + " - " + APP)
+        main = window_named(app, os.path.basename(path) + " - " + APP)
+        for a in walk(main):
+            self.assertNotIn(PASSWORD, a.name + "\n" + a.description + "\n" + text_of(a), a.getRoleName())
+
+        # The status line, shown from the menu with wrapping off, follows the caret.
+        p.key("alt+o", "w", win=win)
+        p.key("alt+v", "s", win=win)
+
+        def status():
+            return next((a.name for a in walk(main) if a.getRoleName() == "status bar"), None)
+        wait_until(lambda: status() == "1 行、1 列", what="the status line at the start (%r)" % status())
+        p.key("Down", "End", win=win)
+        wait_until(lambda: status() == "2 行、6 列", what="the status line after the caret moved (%r)" % status())
+
+    def test_every_dialog_is_read_as_a_dialog_with_its_text(self):
+        p, app = self.start_read()
+        win = p.window()
+        p.type("x", win=win)
+
+        # Save As: the chooser is the toolkit's own; the prompt after it names the file being sealed.
+        path = os.path.join(self.dir, "新しいメモ.txts")
+        p.key("ctrl+s", win=win)
+        chooser = p.window("名前を付けて保存")
+        p.key("ctrl+a", win=chooser)
+        p.type(path)
+        p.key("Return")
+        self.assert_dialog(window_named(app, "保存"), path, "パスワード")
+        # Cancelled, the prompt gives the chooser back, which is cancelled too.
+        p.key("Escape", win=p.window("保存"))
+        chooser = p.window("名前を付けて保存")
+        p.key("Escape", win=chooser)
+        p.gone(chooser)
+
+        p.key("alt+h", "a", win=win)
+        about = window_named(app, "バージョン情報")
+        self.assert_dialog(about, APP, "バージョン: 1.0.0.110", "OpenSSL")
+        p.key("Return", win=p.window("バージョン情報"))
+
+        for keys, title in ((("ctrl+g",), "行へ移動"), (("ctrl+f",), "検索"), (("ctrl+h",), "置換")):
+            p.key(*keys, win=win)
+            self.assert_dialog(window_named(app, title))
+            dialog = p.window(title)
+            p.key("Escape", win=dialog)
+            p.gone(dialog)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
