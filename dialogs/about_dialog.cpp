@@ -1,5 +1,6 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/announce.h"
+#include "dialogs/whole_text.h"
 
 const char* const AboutDialog::kBuildLabel = "2323:2324M";
 const char* const AboutDialog::kNotice =
@@ -26,4 +27,5 @@ AboutDialog::AboutDialog()
         if (auto* text = wxDynamicCast(child, wxStaticText))
             whole += (whole.empty() ? "" : "\n") + text->GetLabel();
     AnnounceAsDialog(this, whole);
+    ShowWholeText(this);
 }

@@ -2,10 +2,12 @@
 #include "core/numbers.h"
 #include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
+#include "dialogs/whole_text.h"
 
 JumpDialog::JumpDialog()
 {
     AnnounceAsDialog(this);
+    ShowWholeText(this);
     EnterActsAtOnce(this);
 }
 

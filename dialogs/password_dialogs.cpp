@@ -1,6 +1,7 @@
 #include "dialogs/password_dialogs.h"
 #include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
+#include "dialogs/whole_text.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>
@@ -50,6 +51,7 @@ Secret PasswordOf(wxTextCtrl* field)
 PasswordDialog1::PasswordDialog1(const wxString& path)
 {
     ShowPathAndInstruction(this, fmt_info, path);
+    ShowWholeText(this);
     EnterActsAtOnce(this);
 }
 
@@ -66,6 +68,7 @@ Secret PasswordDialog1::GetPassword2() const
 PasswordDialog2::PasswordDialog2(const wxString& path)
 {
     ShowPathAndInstruction(this, fmt_info, path);
+    ShowWholeText(this);
     EnterActsAtOnce(this);
 }
 

@@ -4,6 +4,7 @@
 #include "core/text_search.h"
 #include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
+#include "dialogs/whole_text.h"
 #include "frame/frame.h"
 
 #include <wx/msgdlg.h>
@@ -101,6 +102,7 @@ void MyFrame::ShowFindDialog(bool replace)
     m_findDialog = new wxFindReplaceDialog(this, m_findData, CatalogueText(replace ? "replace" : "find"),
                                            replace ? wxFR_REPLACEDIALOG | wxFR_NOWHOLEWORD : wxFR_NOWHOLEWORD);
     AnnounceAsDialog(m_findDialog);
+    ShowWholeText(m_findDialog);
     EnterActsAtOnce(m_findDialog);
     m_findDialog->Show(true);
 }

@@ -23,9 +23,9 @@ class Settings(WindowTest):
         self.addCleanup(shutil.rmtree, self.home, True)
         self.store = os.path.join(self.home, ".config", "quorvelle.conf")
 
-    def session(self):
+    def session(self, env=None):
         """A run of the program on the shared private HOME, and its main window."""
-        p = self.start(home=self.home)
+        p = self.start(home=self.home, env=env)
         return p, p.window()
 
     def close(self, p, win):
@@ -66,6 +66,25 @@ class Settings(WindowTest):
             screenshot("settings-restart-%d" % (i + 1), win)
             self.close(p, win)
             self.assertEqual(self.read_store(), stored)
+
+    def test_at_a_window_scale_of_2_the_size_comes_back_exactly(self):
+        # Sizes in the display's pixels; at scale 2 the toolkit's are twice as large.
+        scaled = {"GDK_SCALE": "2"}
+        p, win = self.session(scaled)
+        run("xdotool", "windowsize", win, "734", "518")
+        run("xdotool", "windowmove", win, "111", "93")
+        wait_until(lambda: geometry(win)[2:] == (734, 518), what="the new size")
+        self.close(p, win)
+        # A corner on an odd pixel cannot be reached in the toolkit's units: the place may move by that pixel
+        # once, then holds; the size never changes.
+        places = []
+        for i in range(3):
+            p, win = self.session(scaled)
+            wait_until(lambda: geometry(win)[2:] == (734, 518), what="the size back (run %d: %s)"
+                       % (i + 1, geometry(win)))
+            places.append(geometry(win)[:2])
+            self.close(p, win)
+        self.assertEqual(places[1:], places[:1] * 2)
 
     def test_maximised_window_comes_back_maximised(self):
         p, win = self.session()
