@@ -274,6 +274,24 @@ void Run()
             Report(name.c_str(), search, getValue, 1.5);
         }
 
+        // A pattern of ten thousand characters (pasted, say) costs what a short one does: the search never
+        // compares from every position over again.
+        for (bool matchCase : {false, true})
+        {
+            const wxString unit = japanese ? wxString::FromUTF8("秘密の鍵 ") : wxString("secret key ");
+            wxString shortOne = unit, longOne;
+            while (longOne.length() < 10000)
+                longOne += unit;
+            shortOne += "zz";
+            longOne += "zz";
+            double shortSearch = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(shortOne, matchCase); });
+            double longSearch = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(longOne, matchCase); });
+            std::string name = std::string("search for 10,000 characters / for ") +
+                               std::to_string(shortOne.length()) + ", " + (japanese ? "Japanese" : "ASCII") +
+                               (matchCase ? ", match case" : ", any case");
+            Report(name.c_str(), longSearch, shortSearch, 2.0);
+        }
+
         const wxString word = japanese ? wxString::FromUTF8("の") : wxString("the");
         const wxString with = japanese ? wxString::FromUTF8("ノ") : wxString("THE");
         SecretBytes replaced;

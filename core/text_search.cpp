@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <locale.h>
 #include <wctype.h>
@@ -57,7 +56,7 @@ long CountChars(const char* utf8, size_t bytes)
     return n;
 }
 
-void FoldText(const char* utf8, size_t bytes, SecretChars& out)
+void FoldText(const char* utf8, size_t bytes, SecretBytes& out)
 {
     out.clear();
     out.reserve(bytes);
@@ -65,7 +64,34 @@ void FoldText(const char* utf8, size_t bytes, SecretChars& out)
     const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
     size_t i = 0;
     while (i < bytes)
-        out.push_back(Lower(Decode(s, bytes, i), loc));
+    {
+        // Runs of ASCII, most of most texts, are lowered byte by byte.
+        for (; i < bytes && s[i] < 0x80; ++i)
+            out.push_back(static_cast<char>(static_cast<unsigned>(s[i] - 'A') < 26u ? s[i] + ('a' - 'A') : s[i]));
+        if (i == bytes)
+            break;
+        const char32_t c = Lower(Decode(s, bytes, i), loc);
+        if (c < 0x80)
+        {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        static const unsigned char kLead[] = {0, 0xc0, 0xe0, 0xf0};
+        out.push_back(static_cast<char>(kLead[more] | (c >> (6 * more))));
+        for (int k = more - 1; k >= 0; --k)
+            out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f)));
+    }
+}
+
+namespace
+{
+// Where needle first occurs in haystack, or nullptr. The C library's search takes time linear in the haystack
+// whatever the needle's length (it never compares from every position over again, as a plain search does).
+const char* Occurrence(const char* haystack, size_t n, const SecretBytes& needle)
+{
+    return static_cast<const char*>(memmem(haystack, n, needle.data(), needle.size()));
+}
 }
 
 TextPattern::TextPattern(const char* utf8, size_t bytes, bool matchCase) : m_bytes(utf8, utf8 + bytes), m_matchCase(matchCase)
@@ -77,47 +103,43 @@ TextPattern::TextPattern(const char* utf8, size_t bytes, bool matchCase) : m_byt
     m_canMatch = bytes > 0 && !breaks;
     if (!matchCase)
         FoldText(utf8, bytes, m_folded);
+    const SecretBytes& needle = matchCase ? m_bytes : m_folded;
+    m_reversed.assign(needle.rbegin(), needle.rend());
 }
 
 long TextPattern::FindFirst(const char* text, size_t bytes) const
 {
     if (!m_canMatch)
         return -1;
-    if (m_matchCase)
+    SecretBytes folded;
+    if (!m_matchCase)
     {
-        std::boyer_moore_horspool_searcher search(m_bytes.begin(), m_bytes.end());
-        const char* hit = std::search(text, text + bytes, search);
-        return hit == text + bytes ? -1 : CountChars(text, static_cast<size_t>(hit - text));
+        FoldText(text, bytes, folded);
+        text = folded.data();
+        bytes = folded.size();
     }
-    SecretChars folded;
-    FoldText(text, bytes, folded);
-    std::boyer_moore_horspool_searcher search(m_folded.begin(), m_folded.end());
-    auto hit = std::search(folded.begin(), folded.end(), search);
-    return hit == folded.end() ? -1 : static_cast<long>(hit - folded.begin());
+    const char* hit = Occurrence(text, bytes, m_matchCase ? m_bytes : m_folded);
+    return hit ? CountChars(text, static_cast<size_t>(hit - text)) : -1;
 }
 
 long TextPattern::FindLast(const char* text, size_t bytes) const
 {
     if (!m_canMatch)
         return -1;
-    // The last occurrence is the first one met walking back from the end, read backwards.
-    if (m_matchCase)
+    SecretBytes folded;
+    if (!m_matchCase)
     {
-        std::boyer_moore_horspool_searcher search(m_bytes.rbegin(), m_bytes.rend());
-        std::reverse_iterator<const char*> rbegin(text + bytes), rend(text);
-        auto hit = std::search(rbegin, rend, search);
-        if (hit == rend)
-            return -1;
-        const char* start = hit.base() - m_bytes.size();
-        return CountChars(text, static_cast<size_t>(start - text));
+        FoldText(text, bytes, folded);
+        text = folded.data();
+        bytes = folded.size();
     }
-    SecretChars folded;
-    FoldText(text, bytes, folded);
-    std::boyer_moore_horspool_searcher search(m_folded.rbegin(), m_folded.rend());
-    auto hit = std::search(folded.rbegin(), folded.rend(), search);
-    if (hit == folded.rend())
+    // The last occurrence is the first one in the text read backwards, of the pattern read backwards.
+    SecretBytes reversed(std::make_reverse_iterator(text + bytes), std::make_reverse_iterator(text));
+    const char* hit = Occurrence(reversed.data(), reversed.size(), m_reversed);
+    if (!hit)
         return -1;
-    return static_cast<long>(hit.base() - folded.begin()) - static_cast<long>(m_folded.size());
+    const size_t start = bytes - static_cast<size_t>(hit - reversed.data()) - m_reversed.size();
+    return CountChars(text, start);
 }
 
 namespace
@@ -153,10 +175,9 @@ struct Rewriter
 
 size_t ReplaceExactly(Rewriter& rewrite, const std::string& what)
 {
-    std::boyer_moore_horspool_searcher search(what.begin(), what.end());
-    const char* end = rewrite.text + rewrite.bytes;
-    for (const char* hit = std::search(rewrite.text, end, search); hit != end;
-         hit = std::search(rewrite.text + rewrite.from, end, search))
+    const SecretBytes needle(what.begin(), what.end());
+    for (const char* hit = Occurrence(rewrite.text, rewrite.bytes, needle); hit;
+         hit = Occurrence(rewrite.text + rewrite.from, rewrite.bytes - rewrite.from, needle))
     {
         size_t start = static_cast<size_t>(hit - rewrite.text);
         rewrite.Replace(start, start + what.size());
@@ -168,14 +189,13 @@ size_t ReplaceExactly(Rewriter& rewrite, const std::string& what)
 // large text never has a lowered copy of its own.
 size_t ReplaceFolded(Rewriter& rewrite, const std::string& what)
 {
-    SecretChars pattern;
+    SecretBytes pattern;
     FoldText(what.data(), what.size(), pattern);
-    const long m = static_cast<long>(pattern.size());
-    std::boyer_moore_horspool_searcher search(pattern.begin(), pattern.end());
+    const long m = CountChars(pattern.data(), pattern.size());
     const size_t piece = std::max<size_t>(size_t(1) << 18, 8 * what.size());
     const char* text = rewrite.text;
     const size_t bytes = rewrite.bytes;
-    SecretChars folded;
+    SecretBytes folded;
     std::vector<size_t> offsets;
     for (size_t at = 0; at < bytes;)
     {
@@ -189,18 +209,22 @@ size_t ReplaceFolded(Rewriter& rewrite, const std::string& what)
                 offsets.push_back(i);
         offsets.push_back(end);
 
+        // The lowered text has the piece's characters, each perhaps in other bytes: a match is placed by counting
+        // characters up to it.
         long next = 0;
-        for (auto hit = std::search(folded.begin(), folded.end(), search); hit != folded.end();
-             hit = std::search(folded.begin() + next, folded.end(), search))
+        size_t searched = 0;
+        while (const char* hit = Occurrence(folded.data() + searched, folded.size() - searched, pattern))
         {
-            long k = static_cast<long>(hit - folded.begin());
+            const size_t found = static_cast<size_t>(hit - folded.data());
+            const long k = next + CountChars(folded.data() + searched, found - searched);
             rewrite.Replace(offsets[static_cast<size_t>(k)], offsets[static_cast<size_t>(k + m)]);
             next = k + m;
+            searched = found + pattern.size();
         }
         if (end == bytes)
             break;
         // A match may begin in the last characters of this piece and end in the next.
-        long n = static_cast<long>(folded.size());
+        long n = static_cast<long>(offsets.size()) - 1;
         at = offsets[static_cast<size_t>(std::max(next, n - (m - 1)))];
     }
     return rewrite.Finish();

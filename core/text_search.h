@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-using SecretChars = std::vector<char32_t, WipingAllocator<char32_t>>;
-
 class TextPattern
 {
 public:
@@ -27,14 +25,17 @@ public:
 
 private:
     SecretBytes m_bytes;
-    SecretChars m_folded;
+    SecretBytes m_folded;
+    // The pattern searched for (as typed, or lowered) read backwards: a backward search reads the text so.
+    SecretBytes m_reversed;
     long m_chars = 0;
     bool m_matchCase;
     bool m_canMatch = false;
 };
 
-// The characters of UTF-8 text, each lowered as the search compares them.
-void FoldText(const char* utf8, size_t bytes, SecretChars& out);
+// UTF-8 text with each character lowered as the search compares them: the same characters, some perhaps in a
+// different number of bytes.
+void FoldText(const char* utf8, size_t bytes, SecretBytes& out);
 
 // The number of characters in the first bytes of UTF-8 text.
 long CountChars(const char* utf8, size_t bytes);

@@ -112,13 +112,26 @@ bool MyFrame::MatchCase() const
     return (m_findData->GetFlags() & wxFR_MATCHCASE) != 0;
 }
 
+namespace
+{
+// The pattern as the not-found box repeats it: a long one shortened in its middle, so that the whole box stays
+// on the screen with its button.
+wxString Shortened(const wxString& what)
+{
+    const size_t most = 60;
+    if (what.length() <= most)
+        return what;
+    return what.Left(most / 2) + wxString::FromUTF8("\xe2\x80\xa6") + what.Right(most / 2 - 1);
+}
+}
+
 bool MyFrame::FindNext()
 {
     const wxString& what = m_findData->GetFindString();
     bool found = (m_findData->GetFlags() & wxFR_DOWN) ? FindForward(what, MatchCase()) : FindBackward(what, MatchCase());
     if (found)
         return true;
-    wxMessageBox(wxString::Format(CatalogueText("fmt_not_found"), what), CatalogueText("appname"),
+    wxMessageBox(wxString::Format(CatalogueText("fmt_not_found"), Shortened(what)), CatalogueText("appname"),
                  wxOK | wxICON_INFORMATION);
     return false;
 }

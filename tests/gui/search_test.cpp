@@ -19,6 +19,17 @@ protected:
 };
 }
 
+TEST_F(SearchTest, ANotFoundLongPatternIsRepeatedShortened)
+{
+    Load(std::string(3000, 'x') + "\n");
+    // Ten thousand characters, as pasted into the field: the box names its start and end, not all of it.
+    const wxString what = "begin" + wxString('y', 9990) + "close";
+    Options(what, wxFR_DOWN);
+    const wxString shown = "begin" + wxString('y', 25) + wxString::FromUTF8("\xe2\x80\xa6") + wxString('y', 24) + "close";
+    wxTEST_DIALOG(Send(wxEVT_FIND_NEXT), ExpectMessage(NotFound(shown), Text("appname"), kNotice, wxID_OK));
+    EXPECT_EQ(Selection(), std::make_pair(0L, 0L));
+}
+
 TEST_F(SearchTest, SuccessiveSearchesStepThroughMatchesAndStopAtTheEnd)
 {
     using Sel = std::pair<long, long>;

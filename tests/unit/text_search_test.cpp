@@ -39,12 +39,41 @@ TEST(TextSearch, FindsByCharactersWithAndWithoutCase)
         {"ab\rcd", "b\rc", true, -1, -1},
         {"ab\xe2\x80\xa9" "cd", "b\xe2\x80\xa9" "c", true, -1, -1},
         {"abc", "", true, -1, -1},
+        {"İx ix İX", "ix", false, 0, 6},  // letters that lower to fewer bytes keep their places
+        {"ẞ straße STRASSE", "SS", false, 13, 13},  // one character lowers to one: ß is not ss
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(First(c.text, c.what, c.matchCase), c.first) << c.text << " / " << c.what;
         EXPECT_EQ(Last(c.text, c.what, c.matchCase), c.last) << c.text << " / " << c.what;
     }
+}
+
+// Long patterns, and the shapes that make a search compare from every position over again (a near miss at each
+// one), found where they are at either end, with and without case.
+TEST(TextSearch, LongAndRepetitivePatterns)
+{
+    const std::string run(20000, 'a');
+    struct Case
+    {
+        std::string text, what;
+        long first, last;
+    } cases[] = {
+        {run, std::string(10000, 'a') + "b", -1, -1},
+        {run + "b", std::string(10000, 'a') + "b", 10000, 10000},
+        {"b" + run, "b" + std::string(10000, 'a'), 0, 0},
+        {run, std::string(10000, 'a'), 0, 10000},
+        {"x" + run + "日本", std::string(5000, 'a') + "日本", 15001, 15001},
+    };
+    for (const Case& c : cases)
+        for (bool matchCase : {true, false})
+        {
+            EXPECT_EQ(First(c.text, c.what, matchCase), c.first) << c.what.size() << " " << matchCase;
+            EXPECT_EQ(Last(c.text, c.what, matchCase), c.last) << c.what.size() << " " << matchCase;
+        }
+    SecretBytes out;
+    EXPECT_EQ(ReplaceEvery(run.data(), run.size(), std::string(6000, 'A'), "x", false, out), 3u);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "xxx" + std::string(2000, 'a'));
 }
 
 TEST(TextSearch, PatternLengthCountsCharacters)
