@@ -143,10 +143,12 @@ def single_line(megabytes):
 
 def mousepad_home(root, wrap=True):
     home = tempfile.mkdtemp(dir=root)
+    # Mousepad takes its own font only with its "use the desktop's monospace font" setting off; the key of that
+    # name is the one Mousepad 0.5 and later read.
     keyfile = os.path.join(home, ".config", "glib-2.0", "settings")
     os.makedirs(keyfile)
     with open(os.path.join(keyfile, "keyfile"), "w") as f:
-        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\nuse-default-font=false\nfont-name='%s'\n"
+        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\nuse-default-monospace-font=false\nfont-name='%s'\n"
                 "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n" % ("true" if wrap else "false", FONT))
     return home
 
