@@ -90,6 +90,8 @@ namespace
 // whatever the needle's length (it never compares from every position over again, as a plain search does).
 const char* Occurrence(const char* haystack, size_t n, const SecretBytes& needle)
 {
+    if (n < needle.size())
+        return nullptr;
     return static_cast<const char*>(memmem(haystack, n, needle.data(), needle.size()));
 }
 }

@@ -24,7 +24,7 @@ AboutDialog::AboutDialog()
     // Read out whole (name, version, notice): nothing in it takes the focus but its button.
     wxString whole;
     for (wxWindow* child : GetChildren())
-        if (auto* text = wxDynamicCast(child, wxStaticText))
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
             whole += (whole.empty() ? "" : "\n") + text->GetLabel();
     AnnounceAsDialog(this, whole);
     ShowWholeText(this);

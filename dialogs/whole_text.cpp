@@ -32,14 +32,14 @@ void ShowWholeText(wxTopLevelWindow* dialog)
 {
     for (wxWindow* child : dialog->GetChildren())
     {
-        if (auto* label = wxDynamicCast(child, wxStaticText))
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
         {
             // The labels of these dialogs are short lines (a long path is shortened before it gets here): each
             // stays on its own lines instead of breaking a word where a fixed width ends.
             gtk_label_set_line_wrap(GTK_LABEL(label->GetHandle()), FALSE);
             Grow(label, NaturalSize(label->GetHandle()));
         }
-        else if (auto* field = wxDynamicCast(child, wxTextCtrl); field && field->IsSingleLine())
+        else if (auto* field = dynamic_cast<wxTextCtrl*>(child); field && field->IsSingleLine())
         {
             Grow(field, wxSize(0, NaturalSize(field->GetHandle()).y));
         }
