@@ -163,9 +163,26 @@ int NewFile(int dirFd, mode_t mode, std::string& temporary)
     return -1;
 }
 
-// A save that was killed between naming its file and putting it in place leaves the named file behind. Its
-// writer held a lock on it, which went with the process: an unlocked one is removed by the next save into the
-// same folder.
+// A save that was killed between naming its file and putting it in place leaves the named file behind. Only
+// what such a save can have left is removed by the next save into the same folder: a regular file of this user
+// with no other name, empty or sealed, under no lock (its writer's went with the process), and untouched for
+// longer than any save takes. Whatever else bears such a name, another program's or a person's, stays.
+const time_t kLeftoverAge = 15 * 60;
+
+bool IsLeftover(int fd, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 || time(nullptr) - st.st_mtime < kLeftoverAge)
+        return false;
+    unsigned char head[8];
+    size_t got = 0;
+    if (!ReadUpTo(fd, head, sizeof head, got) || (got != 0 && (got != sizeof head || memcmp(head, "Salted__", 8) != 0)))
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_UNLCK && flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 void RemoveLeftovers(int dirFd)
 {
     Fd list(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -177,9 +194,12 @@ void RemoveLeftovers(int dirFd)
     {
         if (!IsTemporaryName(entry->d_name))
             continue;
-        Fd file(openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st;
-        if (file.fd >= 0 && fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && flock(file.fd, LOCK_EX | LOCK_NB) == 0)
+        Fd file(openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st, now;
+        // Still the file examined when it goes.
+        if (file.fd >= 0 && fstat(file.fd, &st) == 0 && IsLeftover(file.fd, st) &&
+            fstatat(dirFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
             unlinkat(dirFd, entry->d_name, 0);
     }
 }

@@ -4,8 +4,10 @@
 #include "sealed_support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,24 +180,92 @@ TEST(SealedFile, ALinkThatAppearedIsReplacedNotFollowed)
 }
 
 // A save killed between naming its file and putting it in place leaves the named file; the next save into the
-// folder removes it, unless another save still holds it. Nothing else is ever removed, whatever its name.
-TEST(SealedFile, TheNextSaveRemovesWhatAKilledOneLeftAndNothingElse)
+// folder removes it. Only what such a save can have left goes: a name of this program's, a regular file of this
+// user with no other name, empty or sealed, unlocked and untouched for longer than a save takes. Whatever else
+// bears the name, a person's text, another user's file, one another program holds or writes, stays.
+TEST(SealedFile, TheNextSaveRemovesOnlyWhatAKilledOneLeft)
 {
     TempDir dir;
-    std::string left = NewTemporaryName(), busy = NewTemporaryName();
-    ASSERT_TRUE(IsTemporaryName(left.c_str()));
-    WriteBytes(dir.Path(left), FromString("sealed bytes of a save that never finished"));
-    WriteBytes(dir.Path(busy), FromString("a save under way"));
-    std::vector<std::string> kept = {".quorvelle", ".quorvelle-notes", ".quorvelle-diary123", ".quorvelle-AbCd1234",
-                                     ".quorvelle-AbC123", ".quorvelle-AbCd1234AbCd1234", "doc.txts", busy,
-                                     left.substr(0, left.size() - 1) + (left.back() == 'a' ? "b" : "a")};
-    for (const std::string& name : kept)
-        WriteBytes(dir.Path(name), FromString("a person's own file"));
-    int held = open(dir.Path(busy).c_str(), O_RDONLY);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    for (int save = 0; save < 3; ++save)
+    const std::string sealed = "Salted__12345678 and the rest of a sealed file";
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        bool old;
+        bool removed;
+        std::function<void(const std::string&)> then;
+    };
+    // Locks are held by another process, as another program's would be: a process never conflicts with its own
+    // lockf locks.
+    std::vector<pid_t> holders;
+    auto holdWith = [&](int how) {
+        return [&holders, how](const std::string& path) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+            {
+                int fd = open(path.c_str(), O_RDWR);
+                if (fd < 0 || (how == 0 ? flock(fd, LOCK_EX) : lockf(fd, F_LOCK, 0)) != 0)
+                    _exit(1);
+                (void)!write(ready[1], "x", 1);
+                pause();
+                _exit(0);
+            }
+            close(ready[1]);
+            char got = 0;
+            ASSERT_EQ(read(ready[0], &got, 1), 1);
+            close(ready[0]);
+            holders.push_back(child);
+        };
+    };
+    std::vector<Case> cases = {
+        {"a sealed leftover", sealed, true, true, nullptr},
+        {"an empty leftover", "", true, true, nullptr},
+        {"a person's plain text", "dear diary", true, false, nullptr},
+        {"a sealed file written a moment ago", sealed, false, false, nullptr},
+        {"under another save's lock", sealed, true, false, holdWith(0)},
+        {"under a lockf lock", sealed, true, false, holdWith(1)},
+        {"with another name", sealed, true, false,
+         [&](const std::string& path) { ASSERT_EQ(link(path.c_str(), (path + ".link").c_str()), 0); }},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's", sealed, true, false,
+                         [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); }});
+    std::vector<std::string> kept = {"doc.txts"};
+    for (const char* name : {".quorvelle", ".quorvelle-notes", ".quorvelle-AbCd1234", ".quorvelle-AbCd1234AbCd1234"})
+    {
+        WriteBytes(dir.Path(name), FromString(sealed));
+        kept.push_back(name);
+    }
+    std::string near = NewTemporaryName();
+    near.back() = near.back() == 'a' ? 'b' : 'a';
+    WriteBytes(dir.Path(near), FromString(sealed));
+    kept.push_back(near);
+    const timespec longAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const Case& c : cases)
+    {
+        std::string name = NewTemporaryName();
+        ASSERT_TRUE(IsTemporaryName(name.c_str()));
+        WriteBytes(dir.Path(name), FromString(c.content));
+        if (c.then)
+            c.then(dir.Path(name));
+        if (c.old)
+            for (const std::string& path : {dir.Path(name), dir.Path(name + ".link")})
+                utimensat(AT_FDCWD, path.c_str(), longAgo, 0);
+        if (!c.removed)
+            kept.push_back(name);
+        if (access(dir.Path(name + ".link").c_str(), F_OK) == 0)
+            kept.push_back(name + ".link");
+    }
+    for (int save = 0; save < 2; ++save)
         ASSERT_TRUE(WriteSealedFile(dir.Path("doc.txts"), "text", "pw"));
-    close(held);
+    for (pid_t child : holders)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Entries(dir.path()), kept);
 }
