@@ -120,6 +120,12 @@ DocumentResult DiskDocument::MayReplace(const std::string& path, bool& followLin
     return DocumentResult::kChangedOnDisk;
 }
 
+bool DiskDocument::MayFollowLinkAt(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, bool followLinks)
 {
     Protection protection;

@@ -76,6 +76,11 @@ public:
     // a link that appeared since is replaced, never followed.
     DocumentResult MayReplace(const std::string& path, bool& followLinks) const;
 
+    // Whether a save to a name chosen now may follow a link found there at the save: only where the name was a
+    // link when it was chosen. A link put there while the person was still being asked is replaced, never
+    // followed.
+    static bool MayFollowLinkAt(const std::string& path);
+
     // What a person did to protect the file now at path, each a reason to ask before it is replaced.
     struct Protection
     {

@@ -155,12 +155,13 @@ bool MyFrame::SaveAs()
     wxString path;
     while (ChooseSavePath(files, path))
     {
+        bool followLinks = DiskDocument::MayFollowLinkAt(Bytes(path));
         Secret password;
         if (!AskNewPassword(path, password))
             continue;  // back to the chooser, where the person left it
         if (!MaySaveLarge("save_as"))
             return false;
-        bool saved = SaveDocument(path, password);
+        bool saved = SaveDocument(path, password, followLinks);
         if (!saved)
             ShowError("save_error", "save_as");
         return saved;

@@ -70,8 +70,18 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a path finally names: symbolic links are followed, also to a target that does not exist yet, so
-// that the link survives the save and its target is what gets replaced.
+// Whether the kernel would follow the links at path for this user. Where links are protected (the default), a
+// link in a sticky folder everyone may write is followed only by its owner or the folder's, so that nobody can
+// plant one in /tmp for another user's program; the kernel is asked, so its rule is the one that holds. A link to
+// a file not there yet is one the kernel follows.
+bool KernelFollows(const std::string& path)
+{
+    Fd probe(open(path.c_str(), O_PATH | O_CLOEXEC));
+    return probe.fd >= 0 || errno != EACCES;
+}
+
+// The file a path finally names: symbolic links are followed as the kernel would follow them, also to a target
+// that does not exist yet, so that the link survives the save and its target is what gets replaced.
 bool ResolveLinks(std::string& path)
 {
     for (int hops = 0; hops < 40; ++hops)
@@ -79,6 +89,11 @@ bool ResolveLinks(std::string& path)
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return true;
+        if (!KernelFollows(path))
+        {
+            errno = EACCES;
+            return false;
+        }
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         ssize_t n = readlink(path.c_str(), target.data(), target.size());
         if (n < 0 || static_cast<size_t>(n) >= target.size())

@@ -4,6 +4,7 @@
 #include "dialogs/password_dialogs.h"
 #include "gui_support.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -105,14 +106,17 @@ private:
 class ExpectSavePassword : public Expect<PasswordDialog1, ExpectSavePassword>
 {
 public:
-    ExpectSavePassword(const wxString& path, const wxString& pw, const wxString& pw2, int id = wxID_OK)
-        : Expect(id), m_path(path), m_pw(pw), m_pw2(pw2)
+    ExpectSavePassword(const wxString& path, const wxString& pw, const wxString& pw2, int id = wxID_OK,
+                       std::function<void()> meanwhile = nullptr)
+        : Expect(id), m_path(path), m_pw(pw), m_pw2(pw2), m_meanwhile(std::move(meanwhile))
     {
     }
 
 protected:
     int OnInvoked(PasswordDialog1* dlg) const override
     {
+        if (m_meanwhile)
+            m_meanwhile();  // what another program does while the person types
         EXPECT_TRUE(dlg->fmt_info->GetLabelText().StartsWith(m_path)) << dlg->fmt_info->GetLabelText();
         EXPECT_TRUE(dlg->GetPassword().empty());
         EXPECT_TRUE(dlg->GetPassword2().empty());
@@ -123,6 +127,7 @@ protected:
 
 private:
     wxString m_path, m_pw, m_pw2;
+    std::function<void()> m_meanwhile;
 };
 
 // The open prompt for path, filled in with pw.

@@ -83,6 +83,34 @@ TEST_F(DocumentTest, ALinkSwappedInSinceOpeningIsNeverFollowed)
     EXPECT_EQ(CliText(path, "pw"), "edited");
 }
 
+// A link another program puts at the chosen name while the password is asked for is replaced, never followed; a
+// link the person chose is followed as the kernel would follow it.
+TEST_F(DocumentTest, SaveAsWritesWhereThePersonChose)
+{
+    std::string secret = m_dir.Path("private.key");
+    WriteBytes(secret, FromString("the user's own private file"));
+    wxString path = U(m_dir.Path("plan.txts"));
+    Ed()->SetValue("plan");
+    auto plant = [&] { ASSERT_EQ(symlink(secret.c_str(), path.utf8_str()), 0); };
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), path),
+                  ExpectSavePassword(path, "pw", "pw", wxID_OK, plant));
+    EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
+    struct stat st;
+    ASSERT_EQ(lstat(path.utf8_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(CliText(path, "pw"), "plan");
+
+    // The person's own link, chosen as the name: its target is what gets written.
+    wxString link = U(m_dir.Path("link.txts"));
+    std::string target = m_dir.Path("target.txts");
+    ASSERT_EQ(symlink(target.c_str(), link.utf8_str()), 0);
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->SaveAs()), ExpectFile(Text("save_as"), link), Overwrite(link, wxID_YES),
+                  ExpectSavePassword(link, "pw", "pw"));
+    ASSERT_EQ(lstat(link.utf8_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(CliText(U(target), "pw"), "plan");
+}
+
 TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
 {
     ModifiedNamedDocument();

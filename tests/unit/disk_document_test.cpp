@@ -372,3 +372,27 @@ TEST(DiskDocument, WhatAPersonDidToProtectAFileIsSeenAndKept)
     ASSERT_EQ(link(path.c_str(), dir.Path("other name").c_str()), 0);
     EXPECT_TRUE(DiskDocument::ProtectionOf(path).otherLinks);
 }
+
+// In a sticky folder everyone may write (/tmp), another user's link is followed by nobody but its owner: the kernel
+// refuses, and so does a save, even one that was asked to follow links.
+TEST(DiskDocument, AnotherUsersLinkInASharedFolderIsNeverFollowed)
+{
+    char setting = '0';
+    std::ifstream("/proc/sys/fs/protected_symlinks") >> setting;
+    if (geteuid() != 0 || setting == '0')
+        GTEST_SKIP() << "needs root (to give the link to another user) and protected links";
+    TempDir dir;
+    std::string shared = dir.Path("shared"), victim = dir.Path("precious.txt"), link = shared + "/plan.txts";
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    WriteBytes(victim, FromString("root's own file"));
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    EXPECT_LT(open(link.c_str(), O_RDONLY), 0);
+
+    DiskDocument document;
+    DocumentResult saved = Save(document, link, "plan", "pw", true);
+    EXPECT_EQ(saved.cause, Cause::kWriteFailed);
+    EXPECT_EQ(saved.error, EACCES);
+    EXPECT_EQ(ReadBytes(victim), FromString("root's own file"));
+}
