@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -132,8 +133,20 @@ DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, boo
     struct stat st;
     if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0 || !S_ISREG(st.st_mode))
         return protection;
-    protection.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    // Write bits stop even the administrator's own programs from writing in place; in a folder everyone may write,
+    // the file could be replaced by a user who may not write it.
+    protection.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                          (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW)) != 0 &&
+                           errno == EACCES);
     protection.otherLinks = st.st_nlink > 1;
+    // Only the administrator can give a new file another user's name as its owner.
+    if (st.st_uid != geteuid() && geteuid() != 0)
+    {
+        passwd entry, *found = nullptr;
+        std::vector<char> names(16384);
+        getpwuid_r(st.st_uid, &entry, names.data(), names.size(), &found);
+        protection.otherOwner = found ? found->pw_name : std::to_string(st.st_uid);
+    }
     return protection;
 }
 

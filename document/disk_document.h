@@ -84,8 +84,9 @@ public:
     // What a person did to protect the file now at path, each a reason to ask before it is replaced.
     struct Protection
     {
-        bool readOnly = false;    // no one may write to it (chmod a-w)
+        bool readOnly = false;    // no one may write to it (chmod a-w), or not this user
         bool otherLinks = false;  // it has other names, which a replacement would leave with the old content
+        std::string otherOwner;   // the user it belongs to, where the replacement would be this user's instead
     };
     static Protection ProtectionOf(const std::string& path, bool followLinks = true);
 

@@ -126,11 +126,19 @@ bool MyFrame::MaySaveLarge(const char* caption)
 bool MyFrame::MayBreakProtection(const wxString& path, bool followLinks, const char* caption)
 {
     DiskDocument::Protection protection = DiskDocument::ProtectionOf(Bytes(path), followLinks);
-    auto ask = [&](const char* format) {
-        return wxMessageBox(wxString::Format(CatalogueText(format), path), CatalogueText(caption),
-                            wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+    wxString owner = wxString::FromUTF8(protection.otherOwner.c_str());
+    auto ask = [&](const wxString& message) {
+        return wxMessageBox(message, CatalogueText(caption), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
     };
-    return (!protection.readOnly || ask("fmt_read_only")) && (!protection.otherLinks || ask("fmt_hard_links"));
+    // A replacement by this user takes the file from its owner: the question says so.
+    wxString question;
+    if (!owner.empty())
+        question = wxString::Format(CatalogueText(protection.readOnly ? "fmt_read_only_other" : "fmt_other_owner"),
+                                    path, owner);
+    else if (protection.readOnly)
+        question = wxString::Format(CatalogueText("fmt_read_only"), path);
+    return (question.empty() || ask(question)) &&
+           (!protection.otherLinks || ask(wxString::Format(CatalogueText("fmt_hard_links"), path)));
 }
 
 bool MyFrame::SaveDocument(const wxString& path, const Secret& password, bool followLinks)

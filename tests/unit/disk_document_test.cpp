@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -395,4 +396,61 @@ TEST(DiskDocument, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     EXPECT_EQ(saved.cause, Cause::kWriteFailed);
     EXPECT_EQ(saved.error, EACCES);
     EXPECT_EQ(ReadBytes(victim), FromString("root's own file"));
+}
+
+// Whoever may not write a file itself is asked before it is replaced, even where the folder would let them
+// replace it; a replacement that would take the file from another user says whose it is.
+TEST(DiskDocument, AFileThisUserMayNotWriteOrDoesNotOwnIsProtected)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make files of two users";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const uid_t kNobody = 65534;
+    struct Case
+    {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool readOnly;       // for the other user
+        bool named;          // the owner named to the other user
+        bool readOnlyToRoot;
+    } cases[] = {
+        {"root's, 0644", 0, 0644, true, true, false},
+        {"root's, 0666", 0, 0666, false, true, false},
+        {"root's, 0444", 0, 0444, true, true, true},
+        {"the user's own, 0644", kNobody, 0644, false, false, false},
+        {"the user's own, 0444", kNobody, 0444, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string path = dir.Path(c.name);
+        WriteBytes(path, FromString("sealed"));
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(DiskDocument::ProtectionOf(path).readOnly, c.readOnlyToRoot) << c.name;
+        EXPECT_EQ(DiskDocument::ProtectionOf(path).otherOwner, "") << c.name;  // root keeps the owner
+
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(1);
+            DiskDocument::Protection p = DiskDocument::ProtectionOf(path);
+            char said[2] = {p.readOnly ? 'r' : '-', p.otherOwner.empty() ? '-' : 'o'};
+            _exit(write(answer[1], said, 2) == 2 ? 0 : 1);
+        }
+        close(answer[1]);
+        char said[2] = {};
+        EXPECT_EQ(read(answer[0], said, 2), 2);
+        close(answer[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(said[0] == 'r', c.readOnly) << c.name;
+        EXPECT_EQ(said[1] == 'o', c.named) << c.name;
+    }
 }
