@@ -64,38 +64,67 @@ DocumentResult Read(int fd, const Secret& password, KeyForm form, const TextSink
 }
 }
 
+DocumentResult ChooseForm(const std::vector<FormReading>& readings, KeyForm& chosen)
+{
+    const FormReading* text = nullptr;
+    const FormReading* utf8 = nullptr;
+    int texts = 0, utf8s = 0;
+    bool otherEncoding = false;
+    for (const FormReading& reading : readings)
+    {
+        if (reading.result.cause == DocumentResult::kReadFailed)
+            return reading.result;
+        otherEncoding = otherEncoding || reading.result.cause == DocumentResult::kNotText;
+        if (!reading.result.Done())
+            continue;
+        ++utf8s;
+        utf8 = &reading;
+        if (reading.textLike)
+        {
+            ++texts;
+            text = &reading;
+        }
+    }
+    const FormReading* found = texts == 1 ? text : texts == 0 && utf8s == 1 ? utf8 : nullptr;
+    if (found)
+    {
+        chosen = found->form;
+        return {};
+    }
+    if (utf8s > 0)
+        return DocumentResult::kFormUnclear;
+    // Text in another encoding says more than a wrong key does.
+    return otherEncoding ? DocumentResult::kNotText : DocumentResult::kWrongPassword;
+}
+
 DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take)
 {
     if (file.m_fd.fd < 0 || file.m_tailLength == 0)
         return DocumentResult::kReadFailed;
     // The padding of the last block tells almost every wrong password at the cost of one block per form; a wrong
-    // form's padding holds by chance once in 256, and then its text will not.
+    // form's padding holds by chance once in 256, and then its text is hardly ever text.
     std::vector<KeyForm> forms;
     for (KeyForm form : kKeyForms)
         if (LastBlockFits(file.m_header, file.m_tail, file.m_tailLength, password.data(), password.size(), form))
             forms.push_back(form);
     if (forms.empty())
         return DocumentResult::kWrongPassword;
-    // With more than one in the running, the text of each is checked before any is handed on.
+    // With more than one in the running, the text of each is read and judged before any is handed on.
     KeyForm chosen = forms.front();
     DocumentResult result;
     if (forms.size() > 1)
     {
-        result = DocumentResult::kWrongPassword;
-        auto check = [](const char*, size_t) { return true; };
+        std::vector<FormReading> readings;
         for (KeyForm form : forms)
         {
-            DocumentResult tried = Read(file.m_fd.fd, password, form, check);
-            if (tried.Done() || tried.cause == DocumentResult::kReadFailed)
-            {
-                chosen = form;
-                result = tried;
-                break;
-            }
-            // Text in another encoding says more than a wrong key does.
-            if (tried.cause == DocumentResult::kNotText)
-                result = tried;
+            bool textLike = true;
+            DocumentResult tried = Read(file.m_fd.fd, password, form, [&](const char* text, size_t size) {
+                textLike = textLike && OnlyTextCharacters(text, size);
+                return true;
+            });
+            readings.push_back({form, tried, textLike});
         }
+        result = ChooseForm(readings, chosen);
         if (!result.Done())
             return result;
     }

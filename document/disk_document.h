@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 struct DocumentResult
 {
@@ -19,6 +20,7 @@ struct DocumentResult
         kNotSealed,       // no "Salted__" header, or a length the cipher cannot have
         kWrongPassword,   // or a damaged file: the two look the same
         kNotText,         // not UTF-8, or a NUL character
+        kFormUnclear,     // the password reads the file in more than one key form, and none is clearly the one
         kReadFailed,
         kChangedOnDisk,   // the file is no longer the one read or last written
         kWriteFailed,     // write says where and why
@@ -32,6 +34,19 @@ struct DocumentResult
     DocumentResult(Cause c, int e = 0) : cause(c), error(e) {}
     bool Done() const { return cause == kDone; }
 };
+
+// What reading a file in one key form came to, and whether its text held only a text's characters.
+struct FormReading
+{
+    KeyForm form;
+    DocumentResult result;
+    bool textLike = false;
+};
+
+// Which of the forms whose padding held under the password a file is read in (chosen), from what each gave: the one
+// form whose text is text, or else the one whose bytes are UTF-8 at all. Where two are equally likely the file is
+// not opened (kFormUnclear): a guess saved again would lose the text for good.
+DocumentResult ChooseForm(const std::vector<FormReading>& readings, KeyForm& chosen);
 
 // A file chosen to be opened, examined once and kept open: what is read later is the file that was examined,
 // whatever takes its name meanwhile.

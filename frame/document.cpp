@@ -52,6 +52,9 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path)
     case DocumentResult::kNotText:
         message = wxString::Format(CatalogueText("fmt_not_text"), path);
         break;
+    case DocumentResult::kFormUnclear:
+        message = wxString::Format(CatalogueText("fmt_form_unclear"), path);
+        break;
     default:
         break;
     }

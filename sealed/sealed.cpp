@@ -291,6 +291,18 @@ bool LooksLikeWrongKey(const unsigned char* plain, size_t size)
     return false;
 }
 
+bool OnlyTextCharacters(const char* text, size_t size)
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < size; ++i)
+    {
+        unsigned char c = s[i];
+        if ((c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7f || (c == 0xc2 && i + 1 < size && s[i + 1] < 0xa0))
+            return false;
+    }
+    return true;
+}
+
 namespace
 {
 // Fills buffer from source as far as it goes; false when the source fails.

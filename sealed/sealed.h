@@ -105,6 +105,10 @@ long WholeCharacters(const unsigned char* s, size_t n, bool final);
 // text; the other C0 controls and DEL are not). Random bytes hold one in their first 64 nearly always.
 bool LooksLikeWrongKey(const unsigned char* plain, size_t size);
 
+// Whether well-formed UTF-8 holds only characters a person's text holds: no control character but a tab and the
+// line and page breaks (no other C0 control, no DEL, no C1 control). What a wrong key gives almost never does.
+bool OnlyTextCharacters(const char* text, size_t size);
+
 // Hands out the next bytes of a sealed file: up to room bytes into buffer, got 0 at the end; false when the
 // bytes cannot be had.
 using ByteSource = std::function<bool(unsigned char* buffer, size_t room, size_t& got)>;

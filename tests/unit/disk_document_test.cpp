@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -324,6 +325,64 @@ TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
     EXPECT_EQ(fresh.Form(), KeyForm::kMd5);
     ASSERT_TRUE(Save(fresh, dir.Path("new.txts"), "new", "pw").Done());
     EXPECT_EQ(CliText(dir, dir.Path("new.txts"), "pw"), "new");
+}
+
+// A short text in openssl's default form whose one block also passes in the program's own form, as UTF-8 full of
+// control characters: it opens as the text it is, and is saved again in its own form.
+TEST(DiskDocument, AShortTextThatTwoFormsCanReadOpensInTheFormWhoseTextIsText)
+{
+    TempDir dir;
+    std::string path = dir.Path("pin.txts");
+    WriteBytes(path, ReadBytes(Vector("two_forms.txts")));
+    DiskDocument document;
+    std::string read;
+    ASSERT_TRUE(Open(document, path, "4711", &read).Done());
+    EXPECT_EQ(read, "1234-5678-9012!");
+    EXPECT_EQ(document.Form(), KeyForm::kSha256);
+    ASSERT_TRUE(Save(document, path, read + "3", "4711").Done());
+    ASSERT_TRUE(OpensslEnc(true, "4711", path, dir.Path("out"), "-md sha256"));
+    EXPECT_EQ(ReadBytes(dir.Path("out")), FromString("1234-5678-9012!3"));
+}
+
+TEST(DiskDocument, AFormIsChosenOnlyWhereItsTextDecides)
+{
+    const DocumentResult done, notText(Cause::kNotText), wrong(Cause::kWrongPassword), failed(Cause::kReadFailed, EIO);
+    const FormReading md5Text{KeyForm::kMd5, done, true}, md5Controls{KeyForm::kMd5, done, false},
+        md5NotText{KeyForm::kMd5, notText}, md5Wrong{KeyForm::kMd5, wrong}, sha{KeyForm::kSha256, done, true},
+        shaControls{KeyForm::kSha256, done, false}, shaWrong{KeyForm::kSha256, wrong},
+        pbkdf2{KeyForm::kPbkdf2, done, true}, pbkdf2Failed{KeyForm::kPbkdf2, failed};
+    const struct
+    {
+        const char* what;
+        std::vector<FormReading> readings;
+        Cause cause;
+        KeyForm chosen;
+    } cases[] = {
+        {"text against control characters", {md5Controls, sha}, Cause::kDone, KeyForm::kSha256},
+        {"text against no UTF-8", {md5NotText, sha}, Cause::kDone, KeyForm::kSha256},
+        {"the only UTF-8, with control characters", {md5NotText, shaControls}, Cause::kDone, KeyForm::kSha256},
+        {"text against a wrong key", {md5Text, shaWrong}, Cause::kDone, KeyForm::kMd5},
+        {"two texts", {md5Text, sha}, Cause::kFormUnclear, KeyForm::kMd5},
+        {"two texts of three", {md5Controls, sha, pbkdf2}, Cause::kFormUnclear, KeyForm::kMd5},
+        {"two with control characters", {md5Controls, shaControls}, Cause::kFormUnclear, KeyForm::kMd5},
+        {"another encoding", {md5NotText, shaWrong}, Cause::kNotText, KeyForm::kMd5},
+        {"no form", {md5Wrong, shaWrong}, Cause::kWrongPassword, KeyForm::kMd5},
+        {"a failed read", {md5Text, pbkdf2Failed}, Cause::kReadFailed, KeyForm::kMd5},
+    };
+    for (const auto& c : cases)
+    {
+        KeyForm chosen = KeyForm::kMd5;
+        EXPECT_EQ(ChooseForm(c.readings, chosen).cause, c.cause) << c.what;
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
+}
+
+TEST(DiskDocument, OnlyTabsAndLineAndPageBreaksAreTextAmongControls)
+{
+    for (const char* text : {"", "plain", "tab\tline\nreturn\r\nform\fvertical\v", "日本語", "\xc2\xa0nbsp"})
+        EXPECT_TRUE(OnlyTextCharacters(text, strlen(text))) << text;
+    for (const char* text : {"\x01", "bell\a", "escape\x1b[0m", "\x1d", "del\x7f", "c1\xc2\x85", "\xc2\x9f"})
+        EXPECT_FALSE(OnlyTextCharacters(text, strlen(text))) << text;
 }
 
 // Wrong passwords whose last block passes the padding check by chance are still wrong passwords, not text in

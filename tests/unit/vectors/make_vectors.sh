@@ -34,3 +34,13 @@ for i in $(seq 0 5000); do
     [ "$(wc -l < padding_passwords.txt)" -ge 4 ] && break
   fi
 done
+
+# A short text sealed in the SHA-256 key form (openssl's default) under a salt found so that its one block also
+# passes in the MD5 form, as text of a kind: a reader that took the first form whose text is UTF-8 would open it
+# wrong.
+cc -O2 -o "${TMPDIR:-/tmp}/find_two_forms" find_two_forms.c -lcrypto
+printf '%s' '1234-5678-9012!' > two_forms_plain.txt
+salt=$("${TMPDIR:-/tmp}/find_two_forms" 4711 "$(cat two_forms_plain.txt)")
+{ printf 'Salted__'; printf '%s' "$salt" | xxd -r -p;
+  QV_PASS=4711 openssl enc -aes-256-cbc -md sha256 -S "$salt" -pass env:QV_PASS -in two_forms_plain.txt 2>/dev/null; } \
+  > two_forms.txts
