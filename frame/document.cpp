@@ -32,8 +32,12 @@ std::string Bytes(const wxString& path)
     return std::string(path.fn_str());
 }
 
+// Wrong passwords for one file before the prompt stops coming back: a file made in a form this program does not
+// read looks the same as a wrong password, and no password would ever open it.
+constexpr int kTries = 3;
+
 // What the user is told when a file cannot be opened: why, where the cause is known.
-void ShowOpenFailure(const DocumentResult& result, const wxString& path)
+void ShowOpenFailure(const DocumentResult& result, const wxString& path, int tries = 0)
 {
     wxString message;
     switch (result.cause)
@@ -47,7 +51,8 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path)
         message = wxString::Format(CatalogueText("fmt_not_sealed"), path);
         break;
     case DocumentResult::kWrongPassword:
-        message = wxString::Format(CatalogueText("fmt_wrong_password"), path);
+        message = tries >= kTries ? wxString::Format(CatalogueText("fmt_wrong_password_last"), path, tries)
+                                  : wxString::Format(CatalogueText("fmt_wrong_password"), path);
         break;
     case DocumentResult::kNotText:
         message = wxString::Format(CatalogueText("fmt_not_text"), path);
@@ -270,9 +275,10 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
                      CatalogueText("open"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return true;
 
-    // A wrong password brings the prompt back for the same file; Cancel then ends the open.
-    for (bool again = false;; again = true)
+    // A wrong password brings the prompt back for the same file, a few times; Cancel then ends the open.
+    for (int tries = 1;; ++tries)
     {
+        bool again = tries > 1;
         PasswordDialog2 prompt(path);
         getReady();
         CentreOver(&prompt, this);
@@ -282,8 +288,8 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
         DocumentResult loaded = Load(file, prompt.GetPassword());
         if (loaded.Done())
             return true;
-        ShowOpenFailure(loaded, path);
-        if (loaded.cause != DocumentResult::kWrongPassword)
+        ShowOpenFailure(loaded, path, tries);
+        if (loaded.cause != DocumentResult::kWrongPassword || tries >= kTries)
             return true;
     }
 }

@@ -281,6 +281,14 @@ long WholeCharacters(const unsigned char* s, size_t n, bool final)
 
 bool LooksLikeWrongKey(const unsigned char* plain, size_t size)
 {
+    // A byte order mark: a text in UTF-16 or UTF-32, whatever its characters' bytes look like.
+    static const unsigned char kMarks[][4] = {{0xff, 0xfe}, {0xfe, 0xff}, {0, 0, 0xfe, 0xff}};
+    for (const unsigned char* mark : kMarks)
+    {
+        size_t length = mark[0] == 0 ? 4 : 2;
+        if (size >= length && std::equal(mark, mark + length, plain))
+            return false;
+    }
     for (size_t i = 0; i < std::min<size_t>(size, 64); ++i)
     {
         unsigned char c = plain[i];

@@ -102,7 +102,8 @@ long WholeCharacters(const unsigned char* s, size_t n, bool final);
 
 // Whether plain bytes that are not text came from a wrong key rather than from a text in another encoding: the
 // first bytes hold a control character that no text file holds (a NUL, a tab, a line break or an escape can be
-// text; the other C0 controls and DEL are not). Random bytes hold one in their first 64 nearly always.
+// text; the other C0 controls and DEL are not), and no byte order mark says a text in UTF-16 or UTF-32. Random
+// bytes hold one in their first 64 nearly always.
 bool LooksLikeWrongKey(const unsigned char* plain, size_t size);
 
 // Whether well-formed UTF-8 holds only characters a person's text holds: no control character but a tab and the

@@ -321,6 +321,19 @@ TEST_F(DocumentTest, AWrongPasswordThenTheRightOneOpensWithoutTheChooser)
     EXPECT_EQ(Now(), Doc(kText, file, false));
 }
 
+// A file no password opens (made in a form this program does not read) does not bring the prompt back for ever.
+TEST_F(DocumentTest, ThePromptStopsAfterThreeWrongPasswords)
+{
+    wxString file = MakeFile("秘密.txts", kText, "right");
+    State before = Now();
+    wxTEST_DIALOG(Drop({file}), ExpectOpenPassword(file, "one"), OpenFailure("fmt_wrong_password", file),
+                  ExpectOpenPassword(file, "two"), OpenFailure("fmt_wrong_password", file),
+                  ExpectOpenPassword(file, "three"),
+                  ExpectMessage(wxString::Format(Text("fmt_wrong_password_last"), file, 3), Text("open"), kError,
+                                wxID_OK));
+    EXPECT_EQ(Now(), before);
+}
+
 TEST_F(DocumentTest, CancelledOpenPromptReturnsToTheFileDialog)
 {
     wxString a = MakeFile("a.txts", "A", "pw"), b = MakeFile("b.txts", "B", "pw");

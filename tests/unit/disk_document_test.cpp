@@ -385,6 +385,29 @@ TEST(DiskDocument, OnlyTabsAndLineAndPageBreaksAreTextAmongControls)
         EXPECT_FALSE(OnlyTextCharacters(text, strlen(text))) << text;
 }
 
+// With the right password, a file in a form this program does not read is told as a wrong password or a form it
+// does not read (the window's words say both), and a text in UTF-16 as a text in another encoding.
+TEST(DiskDocument, WhatTheRightPasswordCannotReadIsToldForWhatItIs)
+{
+    TempDir dir;
+    std::string text = "日本語のメモ、秘密の番号 1234\n";
+    for (const char* options : {"-pbkdf2 -iter 100000", "-iter 1", "-md sha1", "-md sha512"})
+    {
+        WriteBytes(dir.Path("in"), FromString(text));
+        ASSERT_TRUE(OpensslEnc(false, "pw", dir.Path("in"), dir.Path("form.txts"), options));
+        DiskDocument document;
+        EXPECT_EQ(Open(document, dir.Path("form.txts"), "pw").cause, Cause::kWrongPassword) << options;
+    }
+    // "七万円の秘密" in UTF-16, little and big endian, each behind its byte order mark: its bytes hold control
+    // characters, as a wrong key's do.
+    const Bytes utf16[] = {FromHex("fffe034e074e86516e30d879c65b"), FromHex("feff4e034e075186306e79d85bc6")};
+    for (const Bytes& encoded : utf16)
+    {
+        DiskDocument document;
+        EXPECT_EQ(Open(document, CliSealed(dir, "utf16.txts", encoded, "pw"), "pw").cause, Cause::kNotText);
+    }
+}
+
 // Wrong passwords whose last block passes the padding check by chance are still wrong passwords, not text in
 // another encoding.
 TEST(DiskDocument, AWrongPasswordWithPaddingThatHoldsIsStillAWrongPassword)
