@@ -403,13 +403,22 @@ void MyFrame::OnDropFiles(wxDropFilesEvent& event)
 {
     if (event.GetNumberOfFiles() < 1)
         return;
-    wxString path = event.GetFiles()[0];
-    auto open = [this, path] {
-        if (AskToSave())
-            OpenDocument(path);
-    };
+    m_droppedMeanwhile = event.GetFiles()[0];
+    OpenDropped();
+}
+
+void MyFrame::OpenDropped()
+{
+    // The latest file dropped waits for a dialog to be answered, or for an open under way to finish.
+    if (m_droppedMeanwhile.empty() || m_modal.Any())
+        return;
     if (m_opening)
-        m_afterOpening.push_back(open);
-    else
-        open();
+    {
+        m_afterOpening.push_back([this] { OpenDropped(); });
+        return;
+    }
+    wxString path = m_droppedMeanwhile;
+    m_droppedMeanwhile.clear();
+    if (AskToSave())
+        OpenDocument(path);
 }

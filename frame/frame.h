@@ -1,6 +1,7 @@
 #pragma once
 #include "document/disk_document.h"
 #include "frame/editor.h"
+#include "frame/modal_count.h"
 
 #include <functional>
 #include <vector>
@@ -101,6 +102,13 @@ private:
     // then); a close or a drop that comes meanwhile is done once the open is over.
     bool m_opening = false;
     std::vector<std::function<void()>> m_afterOpening;
+    // A file dropped while a modal dialog was up, opened once the person has answered every one.
+    wxString m_droppedMeanwhile;
+    ModalCount m_modal{[this] {
+        if (!m_droppedMeanwhile.empty())
+            CallAfter(&MyFrame::OpenDropped);
+    }};
+    void OpenDropped();
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
 

@@ -197,5 +197,27 @@ class Documents(WindowTest):
         finally:
             source.close()
 
+    def test_a_drop_while_the_prompt_is_up_waits_for_it(self):
+        # The person drops a second file while still asked for the first one's password: no second prompt
+        # stacks over the first; once the first is answered, the dropped file's turn comes.
+        first = self.sealed_by_cli("first.txts", "first text\n", "pw")
+        second = self.sealed_by_cli("second.txts", "second text\n", "pw2")
+        p = self.start(first)
+        prompt = p.window("開く")
+        win = p.other_window((prompt,))
+        source = DragSource("file", second)
+        try:
+            mx, my, mw, mh = geometry(win)
+            px, _, _, _ = geometry(prompt)
+            drag(source.centre(), (mx + max(10, (px - mx) // 2), my + mh // 2), (source.proc.pid, p.proc.pid))
+            p.settle()
+            self.assertEqual(windows_titled("開く"), [prompt])
+            self.answer_open_prompt(p, "pw")
+            p.window("first.txts - " + APP)
+            self.answer_open_prompt(p, "pw2")
+            p.window("second.txts - " + APP)
+        finally:
+            source.close()
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -1,0 +1,31 @@
+#pragma once
+// How many modal dialogs are up: a drop that comes while the person answers one waits until every one is
+// answered, rather than stacking a second question over the first.
+
+#include <functional>
+#include <wx/modalhook.h>
+
+class ModalCount : public wxModalDialogHook
+{
+public:
+    // whenNone runs (after the dialog is gone) each time the last modal dialog closes.
+    explicit ModalCount(std::function<void()> whenNone) : m_whenNone(std::move(whenNone)) { Register(); }
+    ~ModalCount() override { Unregister(); }
+    bool Any() const { return m_count > 0; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_count;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (--m_count == 0 && m_whenNone)
+            m_whenNone();
+    }
+
+private:
+    int m_count = 0;
+    std::function<void()> m_whenNone;
+};
