@@ -2,6 +2,7 @@
 // Memory for secret bytes (document text, passwords): wiped before it goes back to the allocator, also when a
 // container grows and moves its contents.
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <openssl/crypto.h>
@@ -41,6 +42,10 @@ struct WipingAllocator
 
 using SecretBytes = std::vector<char, WipingAllocator<char>>;
 
+// Set once the system refused to hold a password's memory (no right to lock memory, or its limit reached): a
+// password may then reach swap, which the person is to be told.
+inline std::atomic<bool> g_secretLockRefused{false};
+
 // Memory for a password: whole pages of its own, held in memory (mlock) while in use so that they never reach
 // swap, and wiped before they go. (Pages of its own, since an unlock would free the lock of any other secret on a
 // shared page.) Where the system refuses the lock (a limit reached), the bytes are still wiped.
@@ -63,7 +68,8 @@ struct LockingAllocator
     T* allocate(std::size_t n)
     {
         void* p = ::operator new(Pages(n), std::align_val_t(4096));
-        mlock(p, Pages(n));
+        if (mlock(p, Pages(n)) != 0)
+            g_secretLockRefused = true;
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) noexcept

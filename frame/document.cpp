@@ -219,6 +219,7 @@ bool MyFrame::AskNewPassword(const wxString& path, Secret& password)
         if (prompt.ShowModal() != wxID_OK)
             return false;
         password = prompt.GetPassword();
+        TellIfPasswordsMaySwap();
         if (password != prompt.GetPassword2())
         {
             password.clear();
@@ -230,6 +231,14 @@ bool MyFrame::AskNewPassword(const wxString& path, Secret& password)
                                               wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES)
             return true;
     }
+}
+
+void MyFrame::TellIfPasswordsMaySwap()
+{
+    if (!g_secretLockRefused || m_toldPasswordsMaySwap)
+        return;
+    m_toldPasswordsMaySwap = true;
+    wxMessageBox(CatalogueText("passwords_may_swap"), CatalogueText("appname"), wxOK | wxICON_EXCLAMATION);
 }
 
 void MyFrame::OpenWithDialog()
@@ -285,7 +294,9 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
         KeepOnScreen(&prompt);
         if (prompt.ShowModal() != wxID_OK)
             return again;
-        DocumentResult loaded = Load(file, prompt.GetPassword());
+        Secret password = prompt.GetPassword();
+        TellIfPasswordsMaySwap();
+        DocumentResult loaded = Load(file, password);
         if (loaded.Done())
             return true;
         ShowOpenFailure(loaded, path, tries);

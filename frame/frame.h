@@ -109,6 +109,9 @@ private:
             CallAfter(&MyFrame::OpenDropped);
     }};
     void OpenDropped();
+    // Once in a run, where the system would not hold passwords in memory: they may reach swap.
+    bool m_toldPasswordsMaySwap = false;
+    void TellIfPasswordsMaySwap();
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
 

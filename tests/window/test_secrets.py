@@ -9,7 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (APP, DragSource, WindowTest, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
-                     program_windows, save_as, screenshot, wait_until)
+                     program_windows, save_as, screenshot, wait_until, windows_titled)
 
 ENCODINGS = ("utf-8", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be")
 # strace -y -xx: every string in hexadecimal escapes, each descriptor followed by <what it is>.
@@ -219,6 +219,28 @@ class Secrets(WindowTest):
         self.assertTrue(p.running())
         wait_until(lambda: program_windows() == [win], what="the main window alone")
 
+
+    def test_where_passwords_cannot_be_held_in_memory_the_person_is_told_once(self):
+        # No right to lock memory and a limit of nothing: the program works on, and says once that passwords
+        # may reach swap.
+        path = os.path.join(self.dir, "memo.txts")
+        openssl_enc(b"text\n", path, "pw")
+        wrapper = (["setpriv", "--bounding-set", "-ipc_lock"] if os.geteuid() == 0 else []) + ["prlimit",
+                                                                                                 "--memlock=0:0"]
+        p = self.start(path, wrapper=wrapper)
+        prompt = p.window("開く")
+        p.type("pw", win=prompt)
+        p.key("Return")
+        told = p.window(APP)
+        p.key("Return", win=told)
+        win = p.window("memo.txts - " + APP)
+        p.key("ctrl+n", win=win)
+        win = p.window()
+        p.type("new")
+        save_as(p, win, os.path.join(self.dir, "new.txts"), "pw2")
+        p.settle()
+        self.assertEqual(windows_titled(APP), [])
+        self.assertEqual(openssl_dec(os.path.join(self.dir, "new.txts"), "pw2"), b"new")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
