@@ -54,6 +54,21 @@ void Clear(GtkClipboard*, gpointer owner)
     delete static_cast<Copied*>(owner);
 }
 
+// Puts text (the toolkit's, wiped and freed here) on the clipboard of widget's display.
+void PutOnClipboard(GtkWidget* widget, gchar* text)
+{
+    size_t length = strlen(text);
+    auto* copied = new Copied{SecretBytes(text, text + length)};
+    OPENSSL_cleanse(text, length);
+    g_free(text);
+
+    Targets targets;
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD);
+    // No gtk_clipboard_set_can_store: at quit the toolkit hands nothing to a clipboard manager.
+    if (!gtk_clipboard_set_with_data(clipboard, targets.table, static_cast<guint>(targets.count), Give, Clear, copied))
+        delete copied;
+}
+
 // Puts the view's selection on the clipboard; false when nothing is selected.
 bool Copy(GtkTextView* view)
 {
@@ -61,18 +76,41 @@ bool Copy(GtkTextView* view)
     GtkTextIter from, to;
     if (!gtk_text_buffer_get_selection_bounds(buffer, &from, &to))
         return false;
-    gchar* text = gtk_text_buffer_get_text(buffer, &from, &to, FALSE);
-    size_t length = strlen(text);
-    auto* copied = new Copied{SecretBytes(text, text + length)};
-    OPENSSL_cleanse(text, length);
-    g_free(text);
-
-    Targets targets;
-    GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_CLIPBOARD);
-    // No gtk_clipboard_set_can_store: at quit the toolkit hands nothing to a clipboard manager.
-    if (!gtk_clipboard_set_with_data(clipboard, targets.table, static_cast<guint>(targets.count), Give, Clear, copied))
-        delete copied;
+    PutOnClipboard(GTK_WIDGET(view), gtk_text_buffer_get_text(buffer, &from, &to, FALSE));
     return true;
+}
+
+// A field's copy and cut: its selection goes to the clipboard as the editor's does. A field that hides its text
+// (a password) gives nothing, as the toolkit's own copy does.
+bool CopyField(GtkEntry* entry)
+{
+    gint from = 0, to = 0;
+    if (!gtk_entry_get_visibility(entry) || !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &from, &to))
+        return false;
+    PutOnClipboard(GTK_WIDGET(entry), gtk_editable_get_chars(GTK_EDITABLE(entry), from, to));
+    return true;
+}
+
+void FieldCopy(GtkEntry* entry)
+{
+    CopyField(entry);
+}
+
+void FieldCut(GtkEntry* entry)
+{
+    if (gtk_editable_get_editable(GTK_EDITABLE(entry)) && CopyField(entry))
+        gtk_editable_delete_selection(GTK_EDITABLE(entry));
+}
+
+// What a drag out of the view carries besides the text: the hint, asked for under its own target.
+const guint kHintInfo = 0x5ec7e7;
+
+void OnDragDataGet(GtkWidget* view, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer)
+{
+    if (info != kHintInfo)
+        return;
+    GiveHint(data);
+    g_signal_stop_emission_by_name(view, "drag-data-get");
 }
 
 void OnCopy(GtkTextView* view, gpointer)
@@ -178,6 +216,18 @@ void OnBufferShown(GObject* view, GParamSpec*, gpointer)
 
 void KeepClipboardSecret(GtkTextView* view)
 {
+    // Every field of the program (find, replace, go to line, the choosers') copies the same way: its class's own
+    // copy and cut are ours from the first editor on.
+    static bool fields = [] {
+        auto* entries = static_cast<GtkEntryClass*>(g_type_class_ref(GTK_TYPE_ENTRY));
+        entries->copy_clipboard = FieldCopy;
+        entries->cut_clipboard = FieldCut;
+        return true;
+    }();
+    (void)fields;
+    gtk_target_list_add(gtk_text_buffer_get_copy_target_list(gtk_text_view_get_buffer(view)),
+                        gdk_atom_intern_static_string(kSecretHintTarget), 0, kHintInfo);
+    g_signal_connect(view, "drag-data-get", G_CALLBACK(OnDragDataGet), nullptr);
     g_signal_connect(view, "copy-clipboard", G_CALLBACK(OnCopy), nullptr);
     g_signal_connect(view, "cut-clipboard", G_CALLBACK(OnCut), nullptr);
     g_signal_connect_after(view, "realize", G_CALLBACK(OnRealize), nullptr);

@@ -10,5 +10,6 @@ extern const char* const kSecretHintTarget;
 extern const char* const kSecretHintValue;
 
 // Takes over the text view's copy and cut (the keys, the context menu and the toolkit's Copy and Cut), and its
-// primary selection, which carries the hint too and leaves the view's selection alone when another takes it.
+// primary selection, which carries the hint too and leaves the view's selection alone when another takes it; a
+// drag of its text carries the hint as well. Every single-line field of the program copies and cuts the same way.
 void KeepClipboardSecret(GtkTextView* view);

@@ -383,6 +383,11 @@ class DragSource:
         with open(self.typed.name) as f:
             return f.read().split()
 
+    def lines(self):
+        """What the window printed (keys, drops), one entry a line."""
+        with open(self.typed.name) as f:
+            return f.read().splitlines()
+
     def centre(self):
         x, y, w, h = geometry(self.win)
         return x + w // 2, y + h // 2

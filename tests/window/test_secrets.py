@@ -8,7 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (APP, DragSource, WindowTest, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
+from harness import (APP, DragSource, WindowTest, drag, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
                      program_windows, save_as, screenshot, wait_until, windows_titled)
 
 ENCODINGS = ("utf-8", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be")
@@ -131,6 +131,15 @@ class Secrets(WindowTest):
             self.assertEqual(clipboard("x-kde-passwordManagerHint"), "secret")
             # Other programs paste as always.
             self.assertEqual(clipboard("UTF8_STRING"), "clipboard secret")
+            # A field's copy is the same.
+            p.key("ctrl+f", win=win)
+            find = p.window("検索")
+            p.type("field secret", win=find)
+            p.key("ctrl+a", "ctrl+c", win=find)
+            wait_until(lambda: clipboard("UTF8_STRING") == "field secret", what="the field's copy")
+            self.assertEqual(clipboard("x-kde-passwordManagerHint"), "secret")
+            p.key("Escape", win=find)
+            p.gone(find)
 
             p.key("ctrl+q", win=win)
             ask = p.window(APP)
@@ -141,6 +150,25 @@ class Secrets(WindowTest):
         finally:
             manager.kill()
             manager.wait()
+            manager.stdout.close()
+
+    def test_text_dragged_out_of_the_editor_carries_the_secret_hint(self):
+        p = self.start()
+        win = p.window()
+        p.type("dragged secret", win=win)
+        p.key("ctrl+a", win=win)
+        target = DragSource("target", "x-kde-passwordManagerHint")
+        try:
+            mx, my, mw, mh = geometry(win)
+            p.activate(win)
+            drag((mx + 30, my + 12), target.centre(), (target.proc.pid, p.proc.pid))
+            offered = wait_until(lambda: next((line for line in target.lines() if line.startswith("offered:")), None),
+                                 what="the drop")
+            self.assertIn("x-kde-passwordManagerHint", offered.split())
+            wait_until(lambda: "x-kde-passwordManagerHint: secret" in target.lines(), what="the hint's value")
+        finally:
+            target.close()
+        self.finish(p)
 
     def test_the_text_reaches_no_file_but_the_sealed_document(self):
         canaries = ("CANARY-zq81", "カナリア鳥")
