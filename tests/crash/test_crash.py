@@ -124,7 +124,10 @@ class CrashTest(unittest.TestCase):
         if not leftovers_allowed:
             self.assertEqual(others, [], context + ": a temporary file was left")
         if others:
-            # The next save removes what this one left.
+            # The next save removes what this one left, once it has lain longer than any save takes.
+            long_ago = time.time() - 3600
+            for name in others:
+                os.utime(os.path.join(self.folder, name), (long_ago, long_ago))
             self.assertEqual(Save(self.folder, self.plain).wait(), 0)
             self.assertEqual(self.state(), (self.new_text, []), context)
         return text
