@@ -1,17 +1,13 @@
 #include "sealed/replace_file.h"
 #include "sealed/sealed_testing.h"
+#include "sealed/temporary_files.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
-#include <dirent.h>
-#include <memory>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -127,38 +123,6 @@ mode_t CreationMode()
     return 0600 & ~mask;
 }
 
-// Temporary files are named with this prefix, eight random letters or digits, and eight more that follow from
-// those by a hash: short, whatever the length of the name they will take, and a name that says this program made
-// it. Only such a name is ever taken for a leftover; a person's file or another program's, whatever its name
-// otherwise, is never touched.
-const char kTemporaryPrefix[] = ".quorvelle-";
-const size_t kNonceLength = 8, kCheckLength = 8;
-const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-std::string CheckOf(const char* nonce)
-{
-    std::string input = std::string("quorvelle temporary file ") + std::string(nonce, kNonceLength);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string check;
-    for (size_t i = 0; i < kCheckLength; ++i)
-        check += kLetters[digest[i] % (sizeof kLetters - 1)];
-    return check;
-}
-
-std::string TemporaryName()
-{
-    unsigned char random[kNonceLength] = {};
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-        for (unsigned char& r : random)
-            r = static_cast<unsigned char>(std::rand());
-    std::string nonce;
-    for (unsigned char r : random)
-        nonce += kLetters[r % (sizeof kLetters - 1)];
-    return kTemporaryPrefix + nonce + CheckOf(nonce.c_str());
-}
-
 // A new file for the content in folder dirFd: unnamed where the file system allows, so that nothing is left
 // if the program ends before it is complete; otherwise named (temporary is set to its name then).
 int NewFile(int dirFd, mode_t mode, std::string& temporary)
@@ -168,7 +132,7 @@ int NewFile(int dirFd, mode_t mode, std::string& temporary)
         return fd;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        std::string name = TemporaryName();
+        std::string name = NewTemporaryName();
         fd = DoCreate(dirFd, name.c_str(), mode);
         if (fd >= 0)
             temporary = name;
@@ -176,47 +140,6 @@ int NewFile(int dirFd, mode_t mode, std::string& temporary)
             return fd;
     }
     return -1;
-}
-
-// A save that was killed between naming its file and putting it in place leaves the named file behind. Only
-// what such a save can have left is removed by the next save into the same folder: a regular file of this user
-// with no other name, empty or sealed, under no lock (its writer's went with the process), and untouched for
-// longer than any save takes. Whatever else bears such a name, another program's or a person's, stays.
-const time_t kLeftoverAge = 15 * 60;
-
-bool IsLeftover(int fd, const struct stat& st)
-{
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 || time(nullptr) - st.st_mtime < kLeftoverAge)
-        return false;
-    unsigned char head[8];
-    size_t got = 0;
-    if (!ReadUpTo(fd, head, sizeof head, got) || (got != 0 && (got != sizeof head || memcmp(head, "Salted__", 8) != 0)))
-        return false;
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_UNLCK && flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
-void RemoveLeftovers(int dirFd)
-{
-    Fd list(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(list.fd >= 0 ? fdopendir(list.fd) : nullptr, closedir);
-    if (!dir)
-        return;
-    list.fd = -1;  // the directory stream closes it
-    while (dirent* entry = readdir(dir.get()))
-    {
-        if (!IsTemporaryName(entry->d_name))
-            continue;
-        Fd file(openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat st, now;
-        // Still the file examined when it goes.
-        if (file.fd >= 0 && fstat(file.fd, &st) == 0 && IsLeftover(file.fd, st) &&
-            fstatat(dirFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino)
-            unlinkat(dirFd, entry->d_name, 0);
-    }
 }
 
 // Gives the new file the old one's extended attributes, an access list among them. What the file system or the
@@ -252,7 +175,7 @@ bool NameFile(int fd, int dirFd, std::string& temporary)
 {
     for (int attempt = 0; attempt < 16; ++attempt)
     {
-        std::string name = TemporaryName();
+        std::string name = NewTemporaryName();
         if (DoLink(fd, dirFd, name.c_str()) == 0)
         {
             temporary = name;
@@ -263,22 +186,6 @@ bool NameFile(int fd, int dirFd, std::string& temporary)
     }
     return false;
 }
-}
-
-bool IsTemporaryName(const char* name)
-{
-    const size_t prefix = sizeof kTemporaryPrefix - 1;
-    if (strlen(name) != prefix + kNonceLength + kCheckLength || strncmp(name, kTemporaryPrefix, prefix) != 0)
-        return false;
-    for (const char* c = name + prefix; *c; ++c)
-        if (!isalnum(static_cast<unsigned char>(*c)))
-            return false;
-    return CheckOf(name + prefix) == std::string(name + prefix + kNonceLength);
-}
-
-std::string NewTemporaryName()
-{
-    return TemporaryName();
 }
 
 bool ReadUpTo(int fd, unsigned char* data, size_t length, size_t& got)
