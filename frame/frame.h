@@ -10,7 +10,8 @@
 #include <wx/frame.h>
 
 // The main window. Its code lives in files by concern: frame.cpp (construction, title, wrapping), document.cpp
-// (new, open, save and the unsaved-change guard), edit.cpp (edit commands, menu state, go to line), search.cpp
+// (new, open, save and the unsaved-change guard), document_commands.cpp (the menu commands, the close and drops
+// that lead there), edit.cpp (edit commands, menu state, go to line), search.cpp
 // (find and replace), view.cpp (status line, wrap, font and status bar toggles), settings.cpp (what is
 // remembered between runs), about.cpp (the version dialog).
 class MyFrame : public wxFrame
