@@ -2,6 +2,9 @@
 // guard first.
 #include "frame/frame.h"
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
 void MyFrame::OnNew(wxCommandEvent&)
 {
     if (AskToSave())
@@ -74,4 +77,38 @@ void MyFrame::OpenDropped()
     m_droppedMeanwhile.clear();
     if (AskToSave())
         OpenDocument(path);
+}
+
+void MyFrame::AskBeforeSessionEnds()
+{
+    // A question already up, or an open under way, is answered first; the session stays held meanwhile.
+    if (m_ending || m_opening || m_modal.Any() || !m_text->IsModified())
+        return;
+    Raise();
+    if (AskToSave())
+        m_session.Agree();
+}
+
+void MyFrame::EndWithoutAsking()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    m_modal.Refuse();
+    CancelModalDialogs();
+    FinishEnding();
+}
+
+void MyFrame::FinishEnding()
+{
+    // Each flow under way takes its cancelled question as "cancel" and returns to the main loop first.
+    if (m_opening || m_modal.Any() || wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop())
+    {
+        CallAfter(&MyFrame::FinishEnding);
+        return;
+    }
+    SaveSettings();
+    Hide();
+    m_text->LoadUtf8(nullptr, 0);
+    Destroy();
 }

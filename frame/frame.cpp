@@ -74,6 +74,11 @@ MyFrame::MyFrame()
         wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO),
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+    // The session is held while, and only while, there are unsaved changes.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        m_session.Follow();
+    });
 }
 
 MyFrame::~MyFrame()
@@ -114,6 +119,8 @@ bool MyFrame::Show(bool show)
     bool result = wxFrame::Show(show);
     if (show)
     {
+        // After the window is up: the first text comes no later for it.
+        CallAfter([this] { m_session.Connect(); });
         wxSize client = GetClientSize();
         m_text->SetSize(-1, -1, client.x, client.y);
     }

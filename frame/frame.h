@@ -2,6 +2,7 @@
 #include "document/disk_document.h"
 #include "frame/editor.h"
 #include "frame/modal_count.h"
+#include "frame/session_end.h"
 
 #include <functional>
 #include <vector>
@@ -89,6 +90,9 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnTextUpdated(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
+    // Ends the program without asking (the session ended, or a signal came): questions up are cancelled, the
+    // text wiped, nothing of it written.
+    void EndWithoutAsking();
 
 private:
     // The document's file and password: what it is on disk.
@@ -110,6 +114,11 @@ private:
             CallAfter(&MyFrame::OpenDropped);
     }};
     void OpenDropped();
+    bool m_ending = false;
+    void FinishEnding();
+    SessionEnd m_session{{[this] { return m_text && m_text->IsModified(); }, [this] { CallAfter(&MyFrame::AskBeforeSessionEnds); },
+                          [this] { EndWithoutAsking(); }}};
+    void AskBeforeSessionEnds();
     // Once in a run, where the system would not hold passwords in memory: they may reach swap.
     bool m_toldPasswordsMaySwap = false;
     void TellIfPasswordsMaySwap();

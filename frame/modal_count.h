@@ -12,10 +12,14 @@ public:
     explicit ModalCount(std::function<void()> whenNone) : m_whenNone(std::move(whenNone)) { Register(); }
     ~ModalCount() override { Unregister(); }
     bool Any() const { return m_count > 0; }
+    // From now on every modal dialog is cancelled before it shows: the program is ending.
+    void Refuse() { m_refuse = true; }
 
 protected:
     int Enter(wxDialog*) override
     {
+        if (m_refuse)
+            return wxID_CANCEL;
         ++m_count;
         return wxID_NONE;
     }
@@ -27,5 +31,9 @@ protected:
 
 private:
     int m_count = 0;
+    bool m_refuse = false;
     std::function<void()> m_whenNone;
 };
+
+// Answers every modal dialog up with "cancel", the toolkit's own and GTK's (message boxes run by GTK itself).
+void CancelModalDialogs();
