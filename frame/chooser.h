@@ -9,3 +9,13 @@ wxString ChooserFilters();
 // The folder a chooser starts in: the one last chosen in this window, else the person's documents folder as the
 // desktop names it, else their home; never the folder the program happened to be started from.
 wxString ChooserFolder(const wxString& lastChosen);
+
+class wxFileDialog;
+
+// Points the chooser at folder, with name selected (open) or in the name field (save). Names whose bytes are
+// not UTF-8 go to GTK as bytes, and the name field shows them as they can be shown: the toolkit would hand GTK
+// those bytes where it wants UTF-8, and GTK would refuse them as invalid names.
+void ChooserStartAt(wxFileDialog& files, const wxString& folder, const wxString& name);
+
+// The path chosen, with the bytes of names that are not UTF-8 kept.
+wxString ChosenPath(const wxFileDialog& files);

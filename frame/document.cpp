@@ -166,8 +166,9 @@ bool MyFrame::SaveAs()
     wxFileName current(FileName());
     wxString folder = m_document.Named() ? current.GetPath(wxPATH_GET_VOLUME) : ChooserFolder(m_lastFolder);
     // Without the chooser's own overwrite question: it would ask about the name as typed, not as written.
-    wxFileDialog files(this, CatalogueText("save_as"), folder, current.GetFullName(), ChooserFilters(), wxFD_SAVE,
+    wxFileDialog files(this, CatalogueText("save_as"), wxString(), wxString(), ChooserFilters(), wxFD_SAVE,
                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    ChooserStartAt(files, folder, current.GetFullName());
     wxString path;
     while (ChooseSavePath(files, path))
     {
@@ -191,10 +192,13 @@ bool MyFrame::ChooseSavePath(wxFileDialog& files, wxString& path)
     {
         // Shown again, the chooser would forget its folder: it comes back with the name and folder left in it.
         if (!path.empty())
-            files.SetPath(files.GetPath());
+        {
+            wxString left = ChosenPath(files);
+            ChooserStartAt(files, wxPathOnly(left), wxFileName(left).GetFullName());
+        }
         if (files.ShowModal() != wxID_OK)
             return false;
-        wxString typed = files.GetPath();
+        wxString typed = ChosenPath(files);
         path = wxString::FromUTF8(SavedName(std::string(typed.utf8_str()), files.GetFilterIndex() == 0).c_str());
         m_lastFolder = wxPathOnly(path);
         if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY) ||
@@ -244,16 +248,17 @@ void MyFrame::TellIfPasswordsMaySwap()
 void MyFrame::OpenWithDialog()
 {
     wxString folder = m_document.Named() ? wxPathOnly(FileName()) : ChooserFolder(m_lastFolder);
-    wxFileDialog files(this, CatalogueText("open"), folder, wxString(), ChooserFilters(),
+    wxFileDialog files(this, CatalogueText("open"), wxString(), wxString(), ChooserFilters(),
                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    ChooserStartAt(files, folder, wxString());
     // A cancelled password prompt brings the file dialog back, with the file it left selected.
     while (files.ShowModal() == wxID_OK)
     {
-        wxString path = files.GetPath();
+        wxString path = ChosenPath(files);
         m_lastFolder = wxPathOnly(path);
         if (OpenDocument(path))
             return;
-        files.SetPath(path);
+        ChooserStartAt(files, m_lastFolder, wxFileName(path).GetFullName());
     }
 }
 

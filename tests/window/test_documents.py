@@ -138,6 +138,38 @@ class Documents(WindowTest):
         self.append_and_save(p, win, path, "new")
         self.assertEqual(openssl_dec(os.fsdecode(path), "pw"), b"old\nnew")
 
+    def test_a_folder_whose_name_is_not_utf8_works_through_the_chooser(self):
+        folder = os.path.join(os.fsencode(self.dir), b"\xe9t\xe9")  # Latin-1
+        os.mkdir(folder)
+        first = os.path.join(folder, b"caf\xe9.txts")
+        openssl_enc(b"first\n", os.fsdecode(first), "pw")
+        p = self.start(first)
+        self.answer_open_prompt(p, "pw")
+        win = p.window("caf\ufffd.txts - " + APP)
+        # Save As starts in the document's folder, under its name: a new name typed there is saved there.
+        p.key("alt+f", win=win)
+        p.key("a")
+        chooser = p.window(SAVE_AS)
+        p.key("ctrl+a", win=chooser)
+        p.type("copy.txts")
+        p.key("Return")
+        prompt = p.window("保存")
+        p.type("pw2", win=prompt)
+        p.key("Tab")
+        p.type("pw2")
+        p.key("Return")
+        p.window("copy.txts - " + APP)
+        self.assertEqual(openssl_dec(os.fsdecode(os.path.join(folder, b"copy.txts")), "pw2"), b"first\n")
+        # Open starts there too, and opens the file named there.
+        p.key("ctrl+o", win=win)
+        chooser = p.window("開く")
+        p.key("ctrl+l", win=chooser)
+        p.type("copy.txts")
+        p.key("Return")
+        self.answer_open_prompt(p, "pw2")
+        p.window("copy.txts - " + APP)
+        self.assertEqual(p.complaints(), [])
+
     def test_closing_with_unsaved_text_asks(self):
         p = self.start()
         win = p.window()
