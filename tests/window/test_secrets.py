@@ -55,12 +55,13 @@ def traced_files(log):
 
 
 class Secrets(WindowTest):
-    def test_after_new_no_copy_of_the_password_is_left_in_memory(self):
+    def test_after_new_no_copy_of_the_password_or_the_text_is_left_in_memory(self):
         for how in ("typed", "pasted"):
             with self.subTest(how=how):
                 password = "Kanari-%s-秘密の合言葉-2026!" % how.capitalize()
                 path = os.path.join(self.dir, how + ".txts")
-                openssl_enc("本文 the text\n".encode(), path, password)
+                text = "本文 the text that was %s open, and nothing else" % how
+                openssl_enc((text + "\n").encode(), path, password)
                 # Dumpable, so that this test may read the program's memory as an adversary with the rights would.
                 p = self.start(path, env={"QUORVELLE_DUMPABLE": "1"})
                 prompt = p.window("開く")
@@ -74,9 +75,12 @@ class Secrets(WindowTest):
                 win = p.window(how + ".txts - " + APP)
                 # The open document keeps its password for the next save: the scan finds it there.
                 self.assertTrue([c for c in memory_copies(p.proc.pid, password) if c[1] == password[:8]])
+                self.assertTrue(memory_copies(p.proc.pid, text, least=12))
                 p.key("ctrl+n", win=win)
                 p.window()
                 self.assertEqual(memory_copies(p.proc.pid, password), [])
+                # Nor of the text, in whatever buffer of the toolkit it passed through.
+                self.assertEqual(memory_copies(p.proc.pid, text, least=12), [])
                 self.finish(p)
 
     def test_no_copy_is_left_after_a_save_and_new_or_a_wrong_password(self):
