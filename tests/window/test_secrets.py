@@ -83,6 +83,27 @@ class Secrets(WindowTest):
                 self.assertEqual(memory_copies(p.proc.pid, text, least=12), [])
                 self.finish(p)
 
+    def test_after_opening_another_file_no_copy_of_the_first_text_is_left_in_memory(self):
+        first = "the first file's words, which nobody may find once it is closed"
+        paths = [os.path.join(self.dir, name) for name in ("first.txts", "second.txts")]
+        openssl_enc(first.encode(), paths[0], "pw")
+        openssl_enc(b"the second file", paths[1], "pw")
+        # Dumpable, so that this test may read the program's memory as an adversary with the rights would.
+        p = self.start(paths[0], env={"QUORVELLE_DUMPABLE": "1"})
+        p.type("pw", win=p.window("開く"))
+        p.key("Return")
+        win = p.window("first.txts - " + APP)
+        self.assertTrue(memory_copies(p.proc.pid, first, least=12))
+        p.key("ctrl+o", win=win)
+        chooser = p.window("開く")
+        p.type(paths[1], win=chooser)
+        p.key("Return")
+        p.gone(chooser)
+        p.type("pw", win=p.window("開く"))
+        p.key("Return")
+        p.window("second.txts - " + APP)
+        self.assertEqual(memory_copies(p.proc.pid, first, least=12), [])
+
     def test_no_copy_is_left_after_a_save_and_new_or_a_wrong_password(self):
         # Dumpable, so that this test may read the program's memory as an adversary with the rights would.
         env = {"QUORVELLE_DUMPABLE": "1"}
