@@ -1,16 +1,13 @@
+// The editor proper: the view and its buffer, the owning text type, the undo history's hooks, the clipboard's
+// state. How text comes in is in editor_loading.cpp, searching in editor_find.cpp.
 #include "frame/editor.h"
-#include "core/text_search.h"
 #include "frame/secret_clipboard.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstring>
 #include <gtk/gtk.h>
+#include <memory>
 #include <openssl/crypto.h>
-#include <wx/evtloop.h>
-#include <wx/stopwatch.h>
-#include <wx/toplevel.h>
-#include <wx/utils.h>
 
 namespace
 {
@@ -285,112 +282,6 @@ bool Editor::LongerThan(long long limit) const
     return bytes > limit;
 }
 
-void Editor::LoadUtf8(const char* text, size_t bytes)
-{
-    StartLoading();
-    if (bytes)
-        AppendLoaded(text, bytes);
-    EndLoading();
-}
-
-void Editor::StartLoading()
-{
-    m_recording = false;
-    EventsSuppressor quiet(this);
-    gtk_text_buffer_set_text(Buffer(), "", 0);
-}
-
-void Editor::AppendLoaded(const char* text, size_t bytes)
-{
-    EventsSuppressor quiet(this);
-    GtkTextBuffer* buffer = Buffer();
-    GtkTextIter end;
-    if (bytes && gtk_text_buffer_get_char_count(buffer) == 0)
-    {
-        // The caret goes along with text inserted where it stands, and putting it back lays its line out, at
-        // whatever width the view has (none while it waits hidden): it is put back after the first character,
-        // and the rest goes in behind it.
-        size_t first = static_cast<size_t>(g_utf8_next_char(text) - text);
-        first = std::min(first, bytes);
-        gtk_text_buffer_get_end_iter(buffer, &end);
-        gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(first));
-        GtkTextIter start;
-        gtk_text_buffer_get_start_iter(buffer, &start);
-        gtk_text_buffer_place_cursor(buffer, &start);
-        text += first;
-        bytes -= first;
-    }
-    if (!bytes)
-        return;
-    gtk_text_buffer_get_end_iter(buffer, &end);
-    gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(bytes));
-}
-
-void Editor::EndLoading()
-{
-    m_recording = true;
-    m_history.Clear();
-    // The caret already stands at the start (see AppendLoaded), which a new text shows anyway.
-    DiscardEdits();
-}
-
-void Editor::DoSetValue(const wxString& value, int flags)
-{
-    m_recording = false;
-    wxTextCtrl::DoSetValue(value, flags);
-    m_recording = true;
-    m_history.Clear();
-    m_history.MarkSaved();
-}
-
-void Editor::GiveSize(const wxSize& size)
-{
-    GtkWidget* widget = GetHandle();
-    GtkRequisition least;
-    gtk_widget_get_preferred_size(widget, &least, nullptr);
-    GtkAllocation allocation = {0, 0, std::max(size.x, least.width), std::max(size.y, least.height)};
-    gtk_widget_size_allocate(widget, &allocation);
-}
-
-void Editor::FocusSettled(wxTopLevelWindow* window, int milliseconds)
-{
-    struct Watch
-    {
-        wxTopLevelWindow* window;
-        bool settled;
-    } watch = {window, false};
-    auto drawn = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
-        auto* w = static_cast<Watch*>(data);
-        w->settled = w->settled || w->window->IsActive();
-        return FALSE;
-    };
-    GtkWidget* view = GetConnectWidget();
-    gulong handler = g_signal_connect_after(view, "draw", G_CALLBACK(drawn), &watch);
-    SetFocus();
-    // Before the program's main loop runs (an open from the command line) there is no loop to yield in yet.
-    std::unique_ptr<wxGUIEventLoop> own;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (!loop)
-    {
-        own = std::make_unique<wxGUIEventLoop>();
-        loop = own.get();
-    }
-    wxStopWatch waited;
-    while (!watch.settled && waited.Time() < milliseconds)
-    {
-        loop->YieldFor(wxEVT_CATEGORY_UI);
-        if (!watch.settled)
-            wxMilliSleep(1);
-    }
-    g_signal_handler_disconnect(view, handler);
-}
-
-void Editor::ReplaceWholeUtf8(const char* text, size_t bytes)
-{
-    Step step(this);
-    EventsSuppressor quiet(this);
-    gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
-}
 
 void Editor::Apply(const UndoStep& step, bool undo)
 {
@@ -469,68 +360,6 @@ bool Editor::CanRedo() const
 bool Editor::CanPaste() const
 {
     return IsEditable() && ClipboardWatch::Get().hasText;
-}
-
-long Editor::Find(const TextPattern& pattern, long from, bool forward) const
-{
-    if (!pattern.CanMatch())
-        return -1;
-    // The text is read in pieces that overlap by one character less than the pattern, so that a match across
-    // the seam is found in the next piece and no piece is ever the whole of a large text.
-    const long overlap = pattern.Chars() - 1;
-    const long piece = std::max<long>(1 << 18, 2 * pattern.Chars());
-    const long last = GetLastPosition();
-    if (forward)
-    {
-        for (long start = from; start < last;)
-        {
-            long end = std::min(last, start + piece);
-            EditorText text = GetUtf8(start, end);
-            long hit = pattern.FindFirst(text.data(), text.size());
-            if (hit >= 0)
-                return start + hit;
-            if (end == last)
-                break;
-            start = end - overlap;
-        }
-        return -1;
-    }
-    for (long end = std::min(from, last); end > 0;)
-    {
-        long start = std::max<long>(0, end - piece);
-        EditorText text = GetUtf8(start, end);
-        long hit = pattern.FindLast(text.data(), text.size());
-        if (hit >= 0)
-            return start + hit;
-        if (start == 0)
-            break;
-        end = start + overlap;
-    }
-    return -1;
-}
-
-wxString Editor::GetRange(long from, long to) const
-{
-    if (from >= to)
-        return wxString();
-    EditorText text = GetUtf8(from, to);
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
-void Editor::SetSelection(long from, long to)
-{
-    if (from == -1 && to == -1)
-    {
-        from = 0;
-        to = GetLastPosition();
-    }
-    // The caret goes to the end of the range and comes into view, as a found match must.
-    GtkTextBuffer* buffer = Buffer();
-    GtkTextIter start, end;
-    gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<gint>(from));
-    gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(to));
-    gtk_text_buffer_select_range(buffer, &end, &start);
-    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(GetConnectWidget()), gtk_text_buffer_get_insert(buffer));
 }
 
 bool Editor::SetFont(const wxFont& font)

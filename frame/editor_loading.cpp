@@ -1,0 +1,118 @@
+// How a text comes into the editor: loaded whole or in pieces with no undo step and no events, and the wait for
+// the window manager's focus before a large text comes in.
+#include "frame/editor.h"
+
+#include <algorithm>
+#include <memory>
+#include <gtk/gtk.h>
+#include <wx/evtloop.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+void Editor::LoadUtf8(const char* text, size_t bytes)
+{
+    StartLoading();
+    if (bytes)
+        AppendLoaded(text, bytes);
+    EndLoading();
+}
+
+void Editor::StartLoading()
+{
+    m_recording = false;
+    EventsSuppressor quiet(this);
+    gtk_text_buffer_set_text(Buffer(), "", 0);
+}
+
+void Editor::AppendLoaded(const char* text, size_t bytes)
+{
+    EventsSuppressor quiet(this);
+    GtkTextBuffer* buffer = Buffer();
+    GtkTextIter end;
+    if (bytes && gtk_text_buffer_get_char_count(buffer) == 0)
+    {
+        // The caret goes along with text inserted where it stands, and putting it back lays its line out, at
+        // whatever width the view has (none while it waits hidden): it is put back after the first character,
+        // and the rest goes in behind it.
+        size_t first = static_cast<size_t>(g_utf8_next_char(text) - text);
+        first = std::min(first, bytes);
+        gtk_text_buffer_get_end_iter(buffer, &end);
+        gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(first));
+        GtkTextIter start;
+        gtk_text_buffer_get_start_iter(buffer, &start);
+        gtk_text_buffer_place_cursor(buffer, &start);
+        text += first;
+        bytes -= first;
+    }
+    if (!bytes)
+        return;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(bytes));
+}
+
+void Editor::EndLoading()
+{
+    m_recording = true;
+    m_history.Clear();
+    // The caret already stands at the start (see AppendLoaded), which a new text shows anyway.
+    DiscardEdits();
+}
+
+void Editor::DoSetValue(const wxString& value, int flags)
+{
+    m_recording = false;
+    wxTextCtrl::DoSetValue(value, flags);
+    m_recording = true;
+    m_history.Clear();
+    m_history.MarkSaved();
+}
+
+void Editor::GiveSize(const wxSize& size)
+{
+    GtkWidget* widget = GetHandle();
+    GtkRequisition least;
+    gtk_widget_get_preferred_size(widget, &least, nullptr);
+    GtkAllocation allocation = {0, 0, std::max(size.x, least.width), std::max(size.y, least.height)};
+    gtk_widget_size_allocate(widget, &allocation);
+}
+
+void Editor::FocusSettled(wxTopLevelWindow* window, int milliseconds)
+{
+    struct Watch
+    {
+        wxTopLevelWindow* window;
+        bool settled;
+    } watch = {window, false};
+    auto drawn = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+        auto* w = static_cast<Watch*>(data);
+        w->settled = w->settled || w->window->IsActive();
+        return FALSE;
+    };
+    GtkWidget* view = GetConnectWidget();
+    gulong handler = g_signal_connect_after(view, "draw", G_CALLBACK(drawn), &watch);
+    SetFocus();
+    // Before the program's main loop runs (an open from the command line) there is no loop to yield in yet.
+    std::unique_ptr<wxGUIEventLoop> own;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop)
+    {
+        own = std::make_unique<wxGUIEventLoop>();
+        loop = own.get();
+    }
+    wxStopWatch waited;
+    while (!watch.settled && waited.Time() < milliseconds)
+    {
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        if (!watch.settled)
+            wxMilliSleep(1);
+    }
+    g_signal_handler_disconnect(view, handler);
+}
+
+void Editor::ReplaceWholeUtf8(const char* text, size_t bytes)
+{
+    Step step(this);
+    EventsSuppressor quiet(this);
+    gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
+}
