@@ -91,6 +91,14 @@ void Report(const char* what, double ours, double theirs, double goal)
                 theirs * scale, small ? "us" : "ms", ratio, goal, ok ? "meets the goal" : "ABOVE THE GOAL");
 }
 
+void ReportTime(const char* what, double seconds, double goal)
+{
+    bool ok = seconds <= goal;
+    failures += !ok;
+    std::printf("  %-52s %8.2f ms                  (goal <= %.0f ms) %s\n", what, seconds * 1e3, goal * 1e3,
+                ok ? "meets the goal" : "ABOVE THE GOAL");
+}
+
 std::string ReadFileBytes(const std::string& path)
 {
     std::string bytes;
@@ -272,6 +280,11 @@ void Run()
             std::string name = std::string("search finding nothing, ") + (japanese ? "Japanese" : "ASCII") +
                                (matchCase ? ", match case" : ", any case") + " / GetValue";
             Report(name.c_str(), search, getValue, 1.5);
+            // Find Next again (F3) with nothing changed: what the first search read is not read again.
+            double again = Median(runs, [] {}, [&] { frame->FindForward(missing, matchCase); });
+            name = std::string("Find Next again, finding nothing, ") + (japanese ? "Japanese" : "ASCII") +
+                   (matchCase ? ", match case" : ", any case");
+            ReportTime(name.c_str(), again, 0.030);
         }
 
         // A pattern of ten thousand characters (pasted, say) costs what a short one does: the search never
@@ -310,6 +323,7 @@ void Run()
             },
             [&] { ed->Undo(); });
         std::string lang = japanese ? "Japanese" : "ASCII";
+
         Report(("Replace All, " + lang + " / ChangeValue").c_str(), replaceAll, changeValue, 2.0);
         Report(("undo of Replace All, " + lang + " / ChangeValue").c_str(), undo, changeValue, 2.0);
     }

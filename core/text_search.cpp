@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
-#include <iterator>
 #include <locale.h>
 #include <wctype.h>
 
@@ -105,8 +104,28 @@ TextPattern::TextPattern(const char* utf8, size_t bytes, bool matchCase) : m_byt
     m_canMatch = bytes > 0 && !breaks;
     if (!matchCase)
         FoldText(utf8, bytes, m_folded);
+    // The longest proper border (a prefix that is also a suffix) gives the period.
     const SecretBytes& needle = matchCase ? m_bytes : m_folded;
-    m_reversed.assign(needle.rbegin(), needle.rend());
+    const size_t m = needle.size();
+    std::vector<size_t> border(m + 1, 0);
+    for (size_t i = 1, k = 0; i < m; ++i)
+    {
+        while (k > 0 && needle[i] != needle[k])
+            k = border[k];
+        if (needle[i] == needle[k])
+            ++k;
+        border[i + 1] = k;
+    }
+    m_period = m ? m - border[m] : 1;
+}
+
+void TextPattern::Compared(const char*& text, size_t& bytes, SecretBytes& folded) const
+{
+    if (m_matchCase)
+        return;
+    FoldText(text, bytes, folded);
+    text = folded.data();
+    bytes = folded.size();
 }
 
 long TextPattern::FindFirst(const char* text, size_t bytes) const
@@ -114,34 +133,48 @@ long TextPattern::FindFirst(const char* text, size_t bytes) const
     if (!m_canMatch)
         return -1;
     SecretBytes folded;
-    if (!m_matchCase)
-    {
-        FoldText(text, bytes, folded);
-        text = folded.data();
-        bytes = folded.size();
-    }
+    Compared(text, bytes, folded);
     const char* hit = Occurrence(text, bytes, m_matchCase ? m_bytes : m_folded);
     return hit ? CountChars(text, static_cast<size_t>(hit - text)) : -1;
 }
 
 long TextPattern::FindLast(const char* text, size_t bytes) const
 {
+    std::vector<long> starts;
+    FindAll(text, bytes, 0, starts);
+    return starts.empty() ? -1 : starts.back();
+}
+
+void TextPattern::FindAll(const char* text, size_t bytes, long base, std::vector<long>& starts) const
+{
     if (!m_canMatch)
-        return -1;
+        return;
     SecretBytes folded;
-    if (!m_matchCase)
+    Compared(text, bytes, folded);
+    const SecretBytes& needle = m_matchCase ? m_bytes : m_folded;
+    const size_t m = needle.size(), p = m_period;
+    const char* counted = text;
+    long chars = base;
+    auto add = [&](const char* at) {
+        chars += CountChars(counted, static_cast<size_t>(at - counted));
+        counted = at;
+        starts.push_back(chars);
+    };
+    for (const char* hit = Occurrence(text, bytes, needle); hit;)
     {
-        FoldText(text, bytes, folded);
-        text = folded.data();
-        bytes = folded.size();
+        add(hit);
+        // An occurrence one period on needs only the period's bytes past this one compared. Where they differ,
+        // none starts before m - p + 1 bytes on (two occurrences closer than m are a multiple of the period
+        // apart), so a pattern that overlaps itself costs linear time too.
+        while (static_cast<size_t>(hit - text) + m + p <= bytes && p < m &&
+               memcmp(hit + m, needle.data() + (m - p), p) == 0)
+        {
+            hit += p;
+            add(hit);
+        }
+        const size_t next = static_cast<size_t>(hit - text) + m - p + 1;
+        hit = next <= bytes ? Occurrence(text + next, bytes - next, needle) : nullptr;
     }
-    // The last occurrence is the first one in the text read backwards, of the pattern read backwards.
-    SecretBytes reversed(std::make_reverse_iterator(text + bytes), std::make_reverse_iterator(text));
-    const char* hit = Occurrence(reversed.data(), reversed.size(), m_reversed);
-    if (!hit)
-        return -1;
-    const size_t start = bytes - static_cast<size_t>(hit - reversed.data()) - m_reversed.size();
-    return CountChars(text, start);
 }
 
 namespace

@@ -22,12 +22,24 @@ public:
     long FindFirst(const char* text, size_t bytes) const;
     // The character index of the last occurrence, overlapping ones included, or -1.
     long FindLast(const char* text, size_t bytes) const;
+    // Appends the character index, plus base, of every occurrence in text, overlapping ones included, in order.
+    void FindAll(const char* text, size_t bytes, long base, std::vector<long>& starts) const;
+
+    // Whether other is the same search: the same characters, compared the same way.
+    bool SameAs(const TextPattern& other) const
+    {
+        return m_matchCase == other.m_matchCase && m_bytes == other.m_bytes;
+    }
 
 private:
+    // The text as it is compared: itself, or lowered into folded.
+    void Compared(const char*& text, size_t& bytes, SecretBytes& folded) const;
+
     SecretBytes m_bytes;
     SecretBytes m_folded;
-    // The pattern searched for (as typed, or lowered) read backwards: a backward search reads the text so.
-    SecretBytes m_reversed;
+    // The smallest shift that maps the pattern searched for (as typed, or lowered) onto itself: two occurrences
+    // closer than its length are a multiple of it apart.
+    size_t m_period = 1;
     long m_chars = 0;
     bool m_matchCase;
     bool m_canMatch = false;

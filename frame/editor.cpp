@@ -94,6 +94,7 @@ struct EditorSignals
 {
     static void Inserted(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint bytes, Editor* e)
     {
+        e->m_matches.Forget();
         if (!e->m_recording)
             return;
         long chars = g_utf8_strlen(text, bytes);
@@ -103,6 +104,7 @@ struct EditorSignals
 
     static void Deleting(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end, Editor* e)
     {
+        e->m_matches.Forget();
         if (!e->m_recording)
             return;
         long from = gtk_text_iter_get_offset(start), to = gtk_text_iter_get_offset(end);

@@ -4,11 +4,14 @@
 // goes in and out as UTF-8, the form the view holds, without a whole-document wide string; files dropped on it
 // open as documents while dragged text is inserted as the view itself does it.
 
+#include "core/match_index.h"
 #include "core/secret.h"
 #include "core/undo_history.h"
 #include "sealed/sealed_file.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 #include <wx/textctrl.h>
 
 typedef struct _GtkTextBuffer GtkTextBuffer;
@@ -64,8 +67,9 @@ public:
     // a view that is still empty pays nothing for that. Meanwhile only the windows' own events are handled:
     // keys and clicks wait until the caller returns to the event loop.
     void FocusSettled(wxTopLevelWindow* window, int milliseconds);
-    // Replaces the whole text as one undoable change, like the toolkit's ChangeValue without a change event.
-    void ReplaceWholeUtf8(const char* text, size_t bytes);
+    // Replaces chars characters at each of starts (in order, none overlapping the next) by with: one undoable
+    // step that touches only those places, so the view lays out again only the lines that hold them.
+    void ReplaceEach(const std::vector<long>& starts, long chars, const std::string& with);
 
     // Brackets a command's changes: everything in between is one undoable step.
     class Step
@@ -93,7 +97,8 @@ public:
 
     // Finds pattern from position from, toward the end (forward) or the start, without wrapping around; the
     // position of the match, or -1. Forward, a match starts at or after from; backward, it ends at or before.
-    long Find(const class TextPattern& pattern, long from, bool forward) const;
+    // What a search has read is remembered until the text changes, so the next one is at once.
+    long Find(const TextPattern& pattern, long from, bool forward) const;
 
     // The toolkit's GetRange reads the whole text as a wide string first.
     wxString GetRange(long from, long to) const override;
@@ -139,6 +144,7 @@ private:
     // The control's own buffer (while the control is frozen, its view shows another).
     GtkTextBuffer* m_buffer;
     UndoHistory m_history;
+    mutable MatchIndex m_matches;
     bool m_recording = true;
     bool m_dragging = false;
     std::function<void(const wxArrayString&)> m_dropFiles;

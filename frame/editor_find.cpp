@@ -2,45 +2,16 @@
 #include "frame/editor.h"
 #include "core/text_search.h"
 
-#include <algorithm>
+#include <functional>
 #include <gtk/gtk.h>
 
 long Editor::Find(const TextPattern& pattern, long from, bool forward) const
 {
-    if (!pattern.CanMatch())
-        return -1;
-    // The text is read in pieces that overlap by one character less than the pattern, so that a match across
-    // the seam is found in the next piece and no piece is ever the whole of a large text.
-    const long overlap = pattern.Chars() - 1;
-    const long piece = std::max<long>(1 << 18, 2 * pattern.Chars());
-    const long last = GetLastPosition();
-    if (forward)
-    {
-        for (long start = from; start < last;)
-        {
-            long end = std::min(last, start + piece);
-            EditorText text = GetUtf8(start, end);
-            long hit = pattern.FindFirst(text.data(), text.size());
-            if (hit >= 0)
-                return start + hit;
-            if (end == last)
-                break;
-            start = end - overlap;
-        }
-        return -1;
-    }
-    for (long end = std::min(from, last); end > 0;)
-    {
-        long start = std::max<long>(0, end - piece);
-        EditorText text = GetUtf8(start, end);
-        long hit = pattern.FindLast(text.data(), text.size());
-        if (hit >= 0)
-            return start + hit;
-        if (start == 0)
-            break;
-        end = start + overlap;
-    }
-    return -1;
+    return m_matches.Find(pattern, from, forward, GetLastPosition(),
+                          [this](long start, long end, const std::function<void(const char*, size_t)>& use) {
+                              EditorText text = GetUtf8(start, end);
+                              use(text.data(), text.size());
+                          });
 }
 
 wxString Editor::GetRange(long from, long to) const

@@ -110,9 +110,20 @@ void Editor::FocusSettled(wxTopLevelWindow* window, int milliseconds)
     g_signal_handler_disconnect(view, handler);
 }
 
-void Editor::ReplaceWholeUtf8(const char* text, size_t bytes)
+void Editor::ReplaceEach(const std::vector<long>& starts, long chars, const std::string& with)
 {
     Step step(this);
     EventsSuppressor quiet(this);
-    gtk_text_buffer_set_text(Buffer(), bytes ? text : "", static_cast<gint>(bytes));
+    GtkTextBuffer* buffer = Buffer();
+    // From the last to the first, so that every position still stands where it was found.
+    for (auto at = starts.rbegin(); at != starts.rend(); ++at)
+    {
+        GtkTextIter from, to;
+        gtk_text_buffer_get_iter_at_offset(buffer, &from, static_cast<gint>(*at));
+        to = from;
+        gtk_text_iter_forward_chars(&to, static_cast<gint>(chars));
+        gtk_text_buffer_delete(buffer, &from, &to);
+        if (!with.empty())
+            gtk_text_buffer_insert(buffer, &from, with.data(), static_cast<gint>(with.size()));
+    }
 }

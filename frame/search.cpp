@@ -162,12 +162,13 @@ bool MyFrame::FindBackward(const wxString& what, bool matchCase)
 
 void MyFrame::ReplaceAll(const wxString& what, const wxString& with)
 {
-    SecretBytes result;
-    {
-        EditorText text = m_text->GetUtf8();
-        if (ReplaceEvery(text.data(), text.size(), Utf8(what), Utf8(with), MatchCase(), result) == 0)
-            return;
-    }
-    m_text->ReplaceWholeUtf8(result.data(), result.size());
+    // Left to right, each search resuming behind the last match.
+    TextPattern pattern = PatternOf(what, MatchCase());
+    std::vector<long> starts;
+    for (long at = m_text->Find(pattern, 0, true); at >= 0; at = m_text->Find(pattern, at + pattern.Chars(), true))
+        starts.push_back(at);
+    if (starts.empty())
+        return;
+    m_text->ReplaceEach(starts, pattern.Chars(), Utf8(with));
     m_text->SetInsertionPoint(0);
 }

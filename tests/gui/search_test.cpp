@@ -92,6 +92,36 @@ TEST_F(SearchTest, MatchesAcrossTheReadingSeamsOfALargeText)
     EXPECT_EQ(Selection(), std::make_pair(seam - 3, seam + 3));
 }
 
+// What a search read is remembered: each change of the text (typed, undone, replaced, loaded) is seen by the
+// next search all the same.
+TEST_F(SearchTest, TheNextSearchSeesEveryChangeOfTheText)
+{
+    Load("one two three");
+    Options("zebra", wxFR_DOWN);
+    wxTEST_DIALOG(Send(wxEVT_FIND_NEXT), ExpectMessage(NotFound("zebra"), Text("appname"), kNotice, wxID_OK));
+    Ed()->SetInsertionPointEnd();
+    Ed()->WriteText(" zebra");
+    Ed()->SetInsertionPoint(0);
+    Send(wxEVT_FIND_NEXT);
+    EXPECT_EQ(Selection(), std::make_pair(14L, 19L));
+    Menu("mi_undo");
+    Ed()->SetInsertionPoint(0);
+    wxTEST_DIALOG(Send(wxEVT_FIND_NEXT), ExpectMessage(NotFound("zebra"), Text("appname"), kNotice, wxID_OK));
+    Command(wxID_REDO);
+    Ed()->SetInsertionPoint(0);
+    Send(wxEVT_FIND_NEXT);
+    EXPECT_EQ(Selection(), std::make_pair(14L, 19L));
+    // Earlier in the text than anything found so far, and after a Replace All.
+    Options("zebra", wxFR_DOWN, "zebra zebra");
+    Send(wxEVT_FIND_REPLACE_ALL);
+    Ed()->SetInsertionPoint(15);
+    Send(wxEVT_FIND_NEXT);
+    EXPECT_EQ(Selection(), std::make_pair(20L, 25L));
+    Load("zebra");
+    Send(wxEVT_FIND_NEXT);
+    EXPECT_EQ(Selection(), std::make_pair(0L, 5L));
+}
+
 TEST_F(SearchTest, FindNextSearchesOnlyWithAStringAndNoDialog)
 {
     Load("text to search");

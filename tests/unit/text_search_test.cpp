@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -74,6 +75,31 @@ TEST(TextSearch, LongAndRepetitivePatterns)
     SecretBytes out;
     EXPECT_EQ(ReplaceEvery(run.data(), run.size(), std::string(6000, 'A'), "x", false, out), 3u);
     EXPECT_EQ(std::string(out.begin(), out.end()), "xxx" + std::string(2000, 'a'));
+}
+
+TEST(TextSearch, FindAllListsOverlappingOccurrencesInOrder)
+{
+    struct Case
+    {
+        std::string text, what;
+        bool matchCase;
+        std::vector<long> starts;
+    } cases[] = {
+        {"aaaa", "aa", true, {0, 1, 2}},
+        {"abababxab", "abab", true, {0, 2}},
+        {"aabaabaab aab", "aabaab", true, {0, 3}},  // a period of 3 in a pattern of 6
+        {"ÄäÄä", "ää", false, {0, 1, 2}},
+        {"日本日本日本", "日本日本", true, {0, 2}},
+        {"xyz", "a", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<long> starts;
+        TextPattern(c.what.data(), c.what.size(), c.matchCase).FindAll(c.text.data(), c.text.size(), 10, starts);
+        for (long& s : starts)
+            s -= 10;
+        EXPECT_EQ(starts, c.starts) << c.text << " / " << c.what;
+    }
 }
 
 TEST(TextSearch, PatternLengthCountsCharacters)
