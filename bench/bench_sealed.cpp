@@ -1,12 +1,13 @@
-// Seal and Unseal against raw EVP encryption and decryption of the same buffers, in one run, with the ratios
-// of their throughputs printed at the end; and what a wrong password costs an open, in all three key forms,
-// against one unseal of the same file.
+// Seal and Unseal against raw EVP encryption and decryption of the same buffers, each into an output buffer
+// of its own as theirs (allocated, not filled), in one run, with the ratios of their throughputs printed at the end, and against what `openssl speed` gives the
+// cipher alone on this machine; and what a wrong password costs an open, in all three key forms.
 #include "document/disk_document.h"
 #include "sealed/sealed.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -27,7 +28,7 @@ std::vector<unsigned char> Plain(int64_t size)
 }
 
 // What raw EVP does for a sealed file of the same size: a derivation, a cipher pass, one output buffer.
-int RawCipher(const unsigned char* in, int length, int encrypt, std::vector<unsigned char>& out)
+int RawCipher(const unsigned char* in, int length, int encrypt, unsigned char* out)
 {
     unsigned char key[32], iv[16];
     const unsigned char salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -35,7 +36,7 @@ int RawCipher(const unsigned char* in, int length, int encrypt, std::vector<unsi
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0, m = 0;
     int ok = EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, encrypt) &&
-             EVP_CipherUpdate(ctx, out.data(), &n, in, length) && EVP_CipherFinal_ex(ctx, out.data() + n, &m);
+             EVP_CipherUpdate(ctx, out, &n, in, length) && EVP_CipherFinal_ex(ctx, out + n, &m);
     EVP_CIPHER_CTX_free(ctx);
     return ok ? n + m : -1;
 }
@@ -59,10 +60,11 @@ void BM_RawEncrypt(benchmark::State& state)
     auto plain = Plain(state.range(0));
     for (auto _ : state)
     {
-        std::vector<unsigned char> out(plain.size() + 32);
+        auto* out = static_cast<unsigned char*>(malloc(plain.size() + 32));
         if (RawCipher(plain.data(), static_cast<int>(plain.size()), 1, out) < 0)
             state.SkipWithError("encrypt failed");
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
+        free(out);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -88,13 +90,14 @@ void BM_RawDecrypt(benchmark::State& state)
 {
     auto plain = Plain(state.range(0));
     std::vector<unsigned char> cipher(plain.size() + 32);
-    int length = RawCipher(plain.data(), static_cast<int>(plain.size()), 1, cipher);
+    int length = RawCipher(plain.data(), static_cast<int>(plain.size()), 1, cipher.data());
     for (auto _ : state)
     {
-        std::vector<unsigned char> out(static_cast<size_t>(length));
+        auto* out = static_cast<unsigned char*>(malloc(static_cast<size_t>(length)));
         if (RawCipher(cipher.data(), length, 0, out) < 0)
             state.SkipWithError("decrypt failed");
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
+        free(out);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -142,6 +145,18 @@ public:
 
     void PrintRatios()
     {
+        // The cipher's own speed on this machine, in bytes per second, as openssl measures it on 1 MiB blocks.
+        const double encrypt = OpensslSpeed(false), decrypt = OpensslSpeed(true);
+        std::printf("\nopenssl speed -evp aes-256-cbc, 1 MiB blocks: encrypt %.2f GB/s, decrypt %.2f GB/s\n",
+                    encrypt / 1e9, decrypt / 1e9);
+        std::printf("throughput against openssl speed (informative: openssl reuses one buffer, while Seal and "
+                    "Unseal derive a key, and take and fill a new output buffer, whose pages the system must map)\n");
+        for (int mib : {1, 16, 64})
+        {
+            std::string arg = "/" + std::to_string(mib << 20);
+            Speed("Seal / openssl encrypt", mib, "BM_Seal" + arg, encrypt);
+            Speed("Unseal / openssl decrypt", mib, "BM_Unseal" + arg, decrypt);
+        }
         std::printf("\nthroughput ratio (higher is better; goal: Seal >= 0.90 x raw encrypt, Unseal >= 0.70 x raw decrypt)\n");
         for (int mib : {1, 16, 64})
         {
@@ -152,16 +167,46 @@ public:
     }
 
 private:
+    static double OpensslSpeed(bool decrypt)
+    {
+        std::string command = std::string("openssl speed -mr -seconds 1 -bytes 1048576 ") +
+                              (decrypt ? "-decrypt " : "") + "-evp aes-256-cbc 2>/dev/null";
+        double speed = 0;
+        if (FILE* out = popen(command.c_str(), "r"))
+        {
+            char line[256];
+            while (std::fgets(line, sizeof line, out))
+                if (const char* last = std::strrchr(line, ':'); line[0] == '+' && line[1] == 'F' && last)
+                    speed = std::atof(last + 1);
+            pclose(out);
+        }
+        return speed;
+    }
+
+    const double* Time(const std::string& name) const
+    {
+        auto a = m_times.find(name + "/min_time:1.000");
+        if (a == m_times.end())
+            a = m_times.find(name);
+        return a == m_times.end() ? nullptr : &a->second;
+    }
+
+    void Speed(const char* what, int mib, const std::string& ours, double reference)
+    {
+        const double* t = Time(ours);
+        if (!t || reference <= 0)
+            return;
+        // The reporter's times are in the benchmark's unit, milliseconds.
+        double speed = (double(mib) * (1 << 20)) / (*t / 1e3);
+        std::printf("  %-26s %3d MiB: %.2f GB/s = %.3f\n", what, mib, speed / 1e9, speed / reference);
+    }
+
     void Ratio(const char* what, int mib, const std::string& raw, const std::string& ours, double goal)
     {
-        auto a = m_times.find(raw + "/min_time:1.000"), b = m_times.find(ours + "/min_time:1.000");
-        if (a == m_times.end())
-            a = m_times.find(raw);
-        if (b == m_times.end())
-            b = m_times.find(ours);
-        if (a == m_times.end() || b == m_times.end())
+        const double *a = Time(raw), *b = Time(ours);
+        if (!a || !b)
             return;
-        double ratio = a->second / b->second;
+        double ratio = *a / *b;
         std::printf("  %-22s %3d MiB: %.3f  %s\n", what, mib, ratio, ratio >= goal ? "meets the goal" : "BELOW THE GOAL");
     }
 
