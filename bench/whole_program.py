@@ -4,12 +4,13 @@ a private HOME at 640x480 with the same wrap state and font, one run of each in 
 until the work is done; Mousepad: launch until the work is done; see Watch.settled), peak memory (VmHWM) after the
 open and after a save. Then how soon each dialog is gone after Return, and
 the close of a 50 MB document right after it is shown. Run inside a display with a window manager (scripts/bench
-does); prints ratios, exits 1 when one misses its goal.
+does); started as root, it runs both editors as nobody. Prints ratios, exits 1 when one misses its goal.
 
     python3 whole_program.py QUORVELLE_BINARY"""
 
 import ctypes
 import os
+import pwd
 import shutil
 import statistics
 import subprocess
@@ -119,14 +120,41 @@ def peak_kb(pid):
     return 0
 
 
+# Both editors run as an ordinary user would run them: started as root, the benchmark runs them as nobody (root
+# would also give Mousepad its warning bar), with a session bus of that user's own.
+ORDINARY = {}
+SESSION_BUS = {}
+
+
+def ordinary_user():
+    if os.geteuid() == 0:
+        user = pwd.getpwnam("nobody")
+        ORDINARY.update(user=user.pw_uid, group=user.pw_gid, extra_groups=[])
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, check=True, **ORDINARY).stdout.split()
+        SESSION_BUS.update(DBUS_SESSION_BUS_ADDRESS=bus[0], pid=bus[1])
+
+
+def owned(path):
+    """Hands path, and all below it, to the user the editors run as."""
+    if ORDINARY:
+        os.chown(path, ORDINARY["user"], ORDINARY["group"])
+        for top, dirs, files in os.walk(path):
+            for name in dirs + files:
+                os.chown(os.path.join(top, name), ORDINARY["user"], ORDINARY["group"])
+    return path
+
+
 class Run:
     def __init__(self, argv, env_extra, home):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                    LANG="C.UTF-8", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1", **env_extra)
+        if SESSION_BUS:
+            env["DBUS_SESSION_BUS_ADDRESS"] = SESSION_BUS["DBUS_SESSION_BUS_ADDRESS"]
         self.log = open(os.path.join(home, "output.log"), "w")
         self.start = time.monotonic()
-        self.proc = subprocess.Popen(argv, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(argv, env=env, stdout=self.log, stderr=subprocess.STDOUT, **ORDINARY)
         self.watch = Watch(self.proc.pid)
 
     def stop(self):
@@ -150,7 +178,7 @@ def mousepad_home(root, wrap=True):
     with open(os.path.join(keyfile, "keyfile"), "w") as f:
         f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\nuse-default-monospace-font=false\nfont-name='%s'\n"
                 "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n" % ("true" if wrap else "false", FONT))
-    return home
+    return owned(home)
 
 
 def our_home(root, wrap=True):
@@ -159,7 +187,7 @@ def our_home(root, wrap=True):
     with open(os.path.join(home, ".config", "quorvelle.conf"), "w") as f:
         f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=640\nWindowPosHeight=480\nWrap=%d\nFontInfo=%s\n"
                 % (wrap, FONT))
-    return home
+    return owned(home)
 
 
 class Keys:
@@ -222,12 +250,19 @@ def measure_mousepad(root, plain_path, wrap=True):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def answer_prompt(run=None):
+def helpers(run):
+    """The harness's keyboard helpers for the program of run."""
+    p = harness.Program.__new__(harness.Program)
+    p.proc = run.proc
+    return p
+
+
+def answer_prompt(run, timed=True):
     """Types the password into our open prompt and presses Return; the keyboard helper, the time of Return, and
-    (given the run) the seconds from launch until the prompt showed and went idle."""
+    (when timed) the seconds from launch until the prompt showed and went idle."""
     prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-    to_prompt = run.watch.settled(run.start) if run else 0.0
-    p = harness.Program.__new__(harness.Program)  # only its keyboard helpers
+    to_prompt = run.watch.settled(run.start) if timed else 0.0
+    p = helpers(run)
     p.activate(prompt)
     harness.run("xdotool", "type", PASSWORD)
     started = press("Return")
@@ -260,7 +295,7 @@ def dialog_times(binary, root, sealed_path):
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
         prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-        p = harness.Program.__new__(harness.Program)
+        p = helpers(run)
         p.activate(prompt)
         harness.run("xdotool", "type", PASSWORD)
         harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
@@ -283,7 +318,7 @@ def close_time(binary, root, sealed_path):
     home = our_home(root)
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
     try:
-        p, _, _ = answer_prompt()
+        p, _, _ = answer_prompt(run, timed=False)
         title = os.path.basename(sealed_path) + " - " + harness.APP
         win = harness.wait_until(lambda: harness.find_window(title), 120, "the text shown")
         p.activate(win)
@@ -298,7 +333,8 @@ def close_time(binary, root, sealed_path):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    root = tempfile.mkdtemp(prefix="quorvelle-whole-")
+    ordinary_user()
+    root = owned(tempfile.mkdtemp(prefix="quorvelle-whole-"))
     failures = 0
 
     def report(what, ours_value, theirs_value, unit, goal=1.0, ratio=None):
@@ -315,6 +351,8 @@ def main():
             f.write(text)
         sealed = os.path.join(root, name + ".txts")
         harness.openssl_enc(text, sealed, PASSWORD)
+        owned(plain)
+        owned(sealed)
         theirs, ours = [], []
         for _ in range(runs):
             theirs.append(measure_mousepad(root, plain, wrap))
@@ -360,6 +398,7 @@ def main():
         big = document(50)
         big_sealed = os.path.join(root, "fifty.txts")
         harness.openssl_enc(big, big_sealed, PASSWORD)
+        owned(big_sealed)
         closes = [close_time(binary, root, big_sealed) for _ in range(3)]
         close = statistics.median(closes)
         ok = close < 1.0
@@ -368,6 +407,8 @@ def main():
                                                   "meets the goal" if ok else "ABOVE THE GOAL"))
     finally:
         shutil.rmtree(root, ignore_errors=True)
+        if SESSION_BUS:
+            subprocess.run(["kill", SESSION_BUS["pid"]])
     return 1 if failures else 0
 
 
