@@ -273,10 +273,12 @@ void Run()
         Editor* ed = ShownEditor(frame);
         ed->LoadUtf8(doc.data(), doc.size());
         double getValue = Median(runs, [] {}, [&] { wxString v = ed->GetValue(); });
+        // A first search: the text loaded again, so that nothing an earlier search read is remembered.
+        auto fresh = [&] { ed->LoadUtf8(doc.data(), doc.size()); };
         for (bool matchCase : {false, true})
         {
             wxString missing = japanese ? wxString::FromUTF8("存在しない言葉") : wxString("zebra crossing");
-            double search = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(missing, matchCase); });
+            double search = Median(runs, fresh, [&] { frame->FindForward(missing, matchCase); });
             std::string name = std::string("search finding nothing, ") + (japanese ? "Japanese" : "ASCII") +
                                (matchCase ? ", match case" : ", any case") + " / GetValue";
             Report(name.c_str(), search, getValue, 1.5);
@@ -297,8 +299,8 @@ void Run()
                 longOne += unit;
             shortOne += "zz";
             longOne += "zz";
-            double shortSearch = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(shortOne, matchCase); });
-            double longSearch = Median(runs, [&] { ed->SetInsertionPoint(0); }, [&] { frame->FindForward(longOne, matchCase); });
+            double shortSearch = Median(runs, fresh, [&] { frame->FindForward(shortOne, matchCase); });
+            double longSearch = Median(runs, fresh, [&] { frame->FindForward(longOne, matchCase); });
             std::string name = std::string("search for 10,000 characters / for ") +
                                std::to_string(shortOne.length()) + ", " + (japanese ? "Japanese" : "ASCII") +
                                (matchCase ? ", match case" : ", any case");

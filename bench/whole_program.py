@@ -1,8 +1,9 @@
 """Whole-program figures against Mousepad run side by side on the same display with the same plain text, each in
-a private HOME at 640x480 with the same wrap state and font, one run of each in turn: opening documents of 10 KB, 1 MB,
+a private HOME with the same text area, wrap state and font, one run of each in turn: opening documents of 10 KB, 1 MB,
 10 MB and 60 MB and a 5 MB single line (ours: launch until the prompt is shown and its work done, plus Return
-until the work is done; Mousepad: launch until the work is done; see Watch.settled), peak memory (VmHWM) after the
-open and after a save. Then how soon each dialog is gone after Return, and
+until the work is done, or until the first line of text is drawn; Mousepad: launch until the same; see
+Watch.settled and FirstText), peak memory (VmHWM) after the open and after a save. Our window is sized first so
+that its text area is Mousepad's, as screenshots of both measure it (see calibrate). Then how soon each dialog is gone after Return, and
 the close of a 50 MB document right after it is shown. Run inside a display with a window manager (scripts/bench
 does); started as root, it runs both editors as nobody. Prints ratios, exits 1 when one misses its goal.
 
@@ -181,13 +182,131 @@ def mousepad_home(root, wrap=True):
     return owned(home)
 
 
+# Our stored size is the outer window's; set by calibrate() so that our text area is as large as Mousepad's.
+OUR_SIZE = [640, 480]
+
+
 def our_home(root, wrap=True):
     home = tempfile.mkdtemp(dir=root)
     os.makedirs(os.path.join(home, ".config"))
     with open(os.path.join(home, ".config", "quorvelle.conf"), "w") as f:
-        f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=640\nWindowPosHeight=480\nWrap=%d\nFontInfo=%s\n"
-                % (wrap, FONT))
+        f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=%d\nWindowPosHeight=%d\nWrap=%d\nFontInfo=%s\n"
+                % (OUR_SIZE[0], OUR_SIZE[1], wrap, FONT))
     return owned(home)
+
+
+def text_area(win):
+    """Width and height of the text area in editor window win, from a screenshot: the white rectangle under the
+    menu bar, measured down a column near the right edge (where the short calibration text does not reach) and
+    along the longest white row through it."""
+    shot = os.path.join(tempfile.gettempdir(), "quorvelle-area-%s.png" % win)
+    harness.run("import", "-window", win, shot)
+    size = harness.run("/usr/bin/identify", "-format", "%w %h", shot).stdout.split()
+    w, h = int(size[0]), int(size[1])
+    rgb = subprocess.run(["/usr/bin/convert", shot, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    os.unlink(shot)
+
+    def white(x, y):
+        return rgb[3 * (y * w + x):3 * (y * w + x) + 3] == b"\xff\xff\xff"
+    x = w - 40
+    rows = [y for y in range(h) if white(x, y)]
+    width = 0
+    for y in rows:
+        left, right = x, x
+        while left > 0 and white(left - 1, y):
+            left -= 1
+        while right < w - 1 and white(right + 1, y):
+            right += 1
+        width = max(width, right - left + 1)
+    return width, len(rows)
+
+
+class FirstText:
+    """Watches for the first line of text to be drawn in a window, in a thread of its own from the moment it is
+    made: a dark pixel in a strip of the text area's first line, read back from the display every few
+    milliseconds. Tells the time it was first seen."""
+
+    def __init__(self, find):
+        self.find, self.seen, self.running = find, None, True
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        from Xlib import X, display, error
+        x = display.Display()
+        win = None
+        try:
+            while self.running and self.seen is None:
+                win = win or self.find()
+                if win:
+                    try:
+                        image = x.create_resource_object("window", int(win)).get_image(
+                            4, 34, 160, 8, X.ZPixmap, 0xffffffff)
+                        if any(b < 96 for b in image.data[0::4]):
+                            self.seen = time.monotonic()
+                    except (error.XError, error.BadMatch, error.BadDrawable, error.BadWindow):
+                        pass
+                time.sleep(0.003)
+        finally:
+            x.close()
+
+    def after(self, start, timeout=300):
+        """Seconds from start until the text was seen."""
+        deadline = time.monotonic() + timeout
+        while self.seen is None:
+            if time.monotonic() > deadline:
+                raise AssertionError("no text was ever shown")
+            time.sleep(0.01)
+        self.running = False
+        self.thread.join()
+        return self.seen - start
+
+
+def calibrate(binary, root):
+    """Sizes our window so that its text area matches Mousepad's at 640x480, and prints both as the screenshots
+    show them."""
+    text = b"calibration\n"
+    plain = os.path.join(root, "calibration.txt")
+    with open(plain, "wb") as f:
+        f.write(text)
+    owned(plain)
+    sealed = os.path.join(root, "calibration.txts")
+    harness.openssl_enc(text, sealed, PASSWORD)
+    owned(sealed)
+
+    def mousepad():
+        home = mousepad_home(root)
+        run = Run(["mousepad", "--disable-server", plain], {"GSETTINGS_BACKEND": "keyfile"}, home)
+        try:
+            win = harness.wait_until(lambda: next((w for w in harness.program_windows("mousepad")
+                                                   if "calibration" in harness.window_name(w)), None),
+                                     30, "Mousepad's window")
+            harness.wait_idle(run.proc.pid, time.monotonic())
+            return text_area(win)
+        finally:
+            run.stop()
+            shutil.rmtree(home, ignore_errors=True)
+
+    def ours():
+        home = our_home(root)
+        run = Run([binary, sealed], {"GSETTINGS_BACKEND": "memory"}, home)
+        try:
+            answer_prompt(run, timed=False)
+            win = harness.wait_until(lambda: harness.find_window("calibration.txts - " + harness.APP), 30,
+                                     "our window")
+            harness.wait_idle(run.proc.pid, time.monotonic())
+            return text_area(win)
+        finally:
+            run.stop()
+            shutil.rmtree(home, ignore_errors=True)
+
+    theirs, first = mousepad(), ours()
+    OUR_SIZE[0] += theirs[0] - first[0]
+    OUR_SIZE[1] += theirs[1] - first[1]
+    now = ours()
+    print("  text area: Mousepad %dx%d, ours %dx%d (our window stored as %dx%d)"
+          % (theirs + now + tuple(OUR_SIZE)))
+    return theirs == now
 
 
 class Keys:
@@ -237,15 +356,20 @@ def gone_after_return(win):
 
 
 def measure_mousepad(root, plain_path, wrap=True):
+    """Seconds from launch to idle and to the first text shown, peak kB."""
     home = mousepad_home(root, wrap)
+    name = os.path.basename(plain_path)
+
+    def window():
+        return next((w for w in harness.program_windows("mousepad") if name in harness.window_name(w)), None)
     run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
+    first = FirstText(window)
     try:
-        name = os.path.basename(plain_path)
-        harness.wait_until(lambda: any(name in harness.window_name(w) for w in harness.program_windows("mousepad")),
-                           30, "Mousepad's window with the document")
+        harness.wait_until(window, 30, "Mousepad's window with the document")
         idle = run.watch.settled(run.start)
-        return idle, peak_kb(run.proc.pid)
+        return idle, peak_kb(run.proc.pid), first.after(run.start)
     finally:
+        first.running = False
         run.stop()
         shutil.rmtree(home, ignore_errors=True)
 
@@ -270,23 +394,120 @@ def answer_prompt(run, timed=True):
 
 
 def measure_ours(binary, root, sealed_path, wrap=True):
-    """Seconds from launch to the prompt plus from Return to idle, peak kB after the open and after a save."""
+    """Seconds from launch to the prompt plus from Return to idle, and to the first text shown; peak kB after the
+    open and after a save."""
     home = our_home(root, wrap)
+    title = os.path.basename(sealed_path) + " - " + harness.APP
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    first = FirstText(lambda: harness.find_window(title))
     try:
         p, started, to_prompt = answer_prompt(run)
         idle = to_prompt + run.watch.settled(started)
+        shown = to_prompt + first.after(started)
         after_open = peak_kb(run.proc.pid)
-        win = harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP)
+        win = harness.find_window(title)
         before = os.stat(sealed_path).st_mtime_ns
         p.activate(win)
         harness.run("xdotool", "key", "ctrl+s")
         harness.wait_until(lambda: os.stat(sealed_path).st_mtime_ns != before, 30, "the save")
         harness.wait_idle(run.proc.pid, time.monotonic())
-        return idle, after_open, peak_kb(run.proc.pid)
+        return idle, after_open, peak_kb(run.proc.pid), shown
     finally:
+        first.running = False
         run.stop()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def mousepad_with(root, plain_path):
+    """Mousepad started on plain_path, at rest with its window active: the run, its window, keyboard helpers."""
+    home = mousepad_home(root)
+    name = os.path.basename(plain_path)
+    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
+    win = harness.wait_until(lambda: next((w for w in harness.program_windows("mousepad")
+                                           if name in harness.window_name(w)), None), 30, "Mousepad's window")
+    p = helpers(run)
+    harness.wait_idle(run.proc.pid, time.monotonic())
+    p.activate(win)
+    return run, home, p
+
+
+def ours_with(binary, root, sealed_path):
+    """Ours opened on sealed_path, at rest with its window active: the run, its home, keyboard helpers."""
+    home = our_home(root)
+    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    p, _, _ = answer_prompt(run, timed=False)
+    win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
+                             120, "the document")
+    harness.wait_idle(run.proc.pid, time.monotonic())
+    p.activate(win)
+    return run, home, p
+
+
+def ended(run, home):
+    run.stop()
+    shutil.rmtree(home, ignore_errors=True)
+
+
+def replace_all_mousepad(root, plain_path, what, with_):
+    """Seconds from the press of Replace (all in the document) until Mousepad is at rest."""
+    run, home, p = mousepad_with(root, plain_path)
+    try:
+        p.key("ctrl+r")
+        harness.wait_until(lambda: any(harness.window_name(w) == "Find and Replace"
+                                       for w in harness.program_windows("mousepad")), 30, "the replace dialog")
+        p.type(what)
+        p.key("Tab")
+        p.type(with_)
+        # To "Replace all in", ticked; past its choice (the document) and Find, to Replace.
+        p.key(*["Tab"] * 6)
+        p.key("space")
+        p.key("Tab", "Tab", "Tab")
+        harness.wait_idle(run.proc.pid, time.monotonic())  # its count of the occurrences
+        return run.watch.settled(press("space"))
+    finally:
+        ended(run, home)
+
+
+def replace_all_ours(binary, root, sealed_path, what, with_):
+    """Seconds from the press of Replace all until ours is at rest."""
+    run, home, p = ours_with(binary, root, sealed_path)
+    try:
+        p.key("ctrl+h")
+        harness.wait_until(lambda: harness.find_window("置換"), 30, "the replace dialog")
+        p.type(what)
+        p.key("Tab")
+        p.type(with_)
+        # Past match case, the direction, Find, Cancel and Replace, to Replace all.
+        p.key(*["Tab"] * 6)
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return run.watch.settled(press("space"))
+    finally:
+        ended(run, home)
+
+
+def find_again_ours(binary, root, sealed_path, what):
+    """Seconds from F3, with the text searched for once already and found nowhere, until the not-found box is
+    shown, and until ours is at rest."""
+    run, home, p = ours_with(binary, root, sealed_path)
+    try:
+        def notice():
+            return next((w for w in harness.program_windows() if harness.window_name(w) == harness.APP), None)
+        p.key("ctrl+f")
+        dialog = harness.wait_until(lambda: harness.find_window("検索"), 30, "the find dialog")
+        p.type(what)
+        p.key("Return")
+        harness.wait_until(notice, 120, "the not-found box")
+        p.key("Return")
+        p.activate(dialog)
+        p.key("Escape")
+        harness.wait_until(lambda: not harness.find_window("検索"), 30, "the find dialog to close")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        started = press("F3")
+        harness.wait_until(notice, 30, "the not-found box again")
+        shown = time.monotonic() - started
+        return shown, run.watch.settled(started)
+    finally:
+        ended(run, home)
 
 
 def dialog_times(binary, root, sealed_path):
@@ -358,17 +579,21 @@ def main():
             theirs.append(measure_mousepad(root, plain, wrap))
             ours.append(measure_ours(binary, root, sealed, wrap))
         if os.environ.get("BENCH_VERBOSE"):
-            print("   ", name, "Mousepad runs (idle s, peak kB):", theirs)
-            print("   ", name, "our runs (idle s, peak kB after open, after save):", ours)
+            print("   ", name, "Mousepad runs (idle s, peak kB, first text s):", theirs)
+            print("   ", name, "our runs (idle s, peak kB after open, after save, first text s):", ours)
         # Each round runs both editors back to back, under what load the machine has then: the ratio of times
         # is taken round by round, and its median reported.
         paired = statistics.median(o[0] / t[0] for o, t in zip(ours, theirs))
-        return ([statistics.median(r[i] for r in theirs) for i in range(2)],
-                [statistics.median(r[i] for r in ours) for i in range(3)], sealed, paired)
+        paired_first = statistics.median(o[3] / t[2] for o, t in zip(ours, theirs))
+        return ([statistics.median(r[i] for r in theirs) for i in range(3)],
+                [statistics.median(r[i] for r in ours) for i in range(4)], sealed, (paired, paired_first))
 
     try:
-        print("Whole program against Mousepad, 640x480, interleaved rounds: medians of each, and for times the "
-              "median of the rounds' own ratios")
+        print("Whole program against Mousepad, the same text area, interleaved rounds: medians of each, and for "
+              "times the median of the rounds' own ratios")
+        if not calibrate(binary, root):
+            failures += 1
+            print("  the text areas differ: ABOVE THE GOAL")
         # Goals: small files at par in either wrap state; 10 and 60 MB no worse than before the open was
         # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
         cases = [("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
@@ -377,9 +602,10 @@ def main():
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
         ten_sealed = None
         for name, text, wrap, runs, goal in cases:
-            theirs, ours, sealed, paired = side_by_side(name.replace(" ", "-"), text, wrap, runs)
+            theirs, ours, sealed, (paired, paired_first) = side_by_side(name.replace(" ", "-"), text, wrap, runs)
             label = "%s, wrap %s" % (name, "on" if wrap else "off")
             report("open %s: time to idle" % label, ours[0], theirs[0], "s ", goal, paired)
+            report("open %s: first text shown" % label, ours[3], theirs[2], "s ", goal, paired_first)
             if name == "10 MB":
                 ten_sealed = sealed
                 report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB")
@@ -394,6 +620,20 @@ def main():
             failures += not ok
             print("  %-48s %9.3f s  (goal < 0.05 s) %s" % ("Return until the %s is gone" % what, gone,
                                                          "meets the goal" if ok else "ABOVE THE GOAL"))
+
+        # Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found nowhere.
+        ten_plain = ten_sealed[:-1]
+        rounds = [(replace_all_mousepad(root, ten_plain, "the", "THE"),
+                   replace_all_ours(binary, root, ten_sealed, "the", "THE")) for _ in range(3)]
+        report("Replace All of \"the\" in 10 MB: time to rest", statistics.median(o for _, o in rounds),
+               statistics.median(t for t, _ in rounds), "s ", 1.0, statistics.median(o / t for t, o in rounds))
+        again = [find_again_ours(binary, root, ten_sealed, "zebra") for _ in range(3)]
+        shown, rest = statistics.median(a[0] for a in again), statistics.median(a[1] for a in again)
+        ok = rest <= 0.03
+        failures += not ok
+        print("  %-48s %9.3f s  (goal <= 0.03 s) %s" % ("Find Next again in 10 MB, not found: work done", rest,
+                                                        "meets the goal" if ok else "ABOVE THE GOAL"))
+        print("  %-48s %9.3f s" % ("Find Next again in 10 MB, not found: box shown", shown))
 
         big = document(50)
         big_sealed = os.path.join(root, "fifty.txts")

@@ -57,30 +57,55 @@ long CountChars(const char* utf8, size_t bytes)
 
 void FoldText(const char* utf8, size_t bytes, SecretBytes& out)
 {
+    // Written by index into room made beforehand: a few letters lower into more bytes, so room is made again
+    // where the rest might not fit.
     out.clear();
-    out.reserve(bytes);
+    out.resize(bytes);
+    char* o = out.data();
+    size_t n = 0;
+    auto room = [&](size_t needed, size_t left) {
+        if (n + needed > out.size())
+        {
+            out.resize(n + needed + left + 64);
+            o = out.data();
+        }
+    };
     locale_t loc = FoldingLocale();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
     size_t i = 0;
     while (i < bytes)
     {
-        // Runs of ASCII, most of most texts, are lowered byte by byte.
-        for (; i < bytes && s[i] < 0x80; ++i)
-            out.push_back(static_cast<char>(static_cast<unsigned>(s[i] - 'A') < 26u ? s[i] + ('a' - 'A') : s[i]));
+        // Runs of ASCII, most of most texts, are lowered byte by byte, in a loop the compiler can widen.
+        size_t run = i;
+        while (run < bytes && s[run] < 0x80)
+            ++run;
+        room(run - i, bytes - run);
+        for (; i < run; ++i)
+            o[n++] = static_cast<char>(s[i] + ((static_cast<unsigned char>(s[i] - 'A') < 26u) << 5));
         if (i == bytes)
             break;
+        room(4, bytes - i);
+        // U+3000 to U+9FFF (kana, CJK) have no case: copied as they stand.
+        if (s[i] >= 0xe3 && s[i] <= 0xe9 && i + 2 < bytes)
+        {
+            o[n++] = static_cast<char>(s[i++]);
+            o[n++] = static_cast<char>(s[i++]);
+            o[n++] = static_cast<char>(s[i++]);
+            continue;
+        }
         const char32_t c = Lower(Decode(s, bytes, i), loc);
         if (c < 0x80)
         {
-            out.push_back(static_cast<char>(c));
+            o[n++] = static_cast<char>(c);
             continue;
         }
         const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
         static const unsigned char kLead[] = {0, 0xc0, 0xe0, 0xf0};
-        out.push_back(static_cast<char>(kLead[more] | (c >> (6 * more))));
+        o[n++] = static_cast<char>(kLead[more] | (c >> (6 * more)));
         for (int k = more - 1; k >= 0; --k)
-            out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f)));
+            o[n++] = static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
     }
+    out.resize(n);
 }
 
 namespace

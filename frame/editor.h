@@ -68,7 +68,7 @@ public:
     // keys and clicks wait until the caller returns to the event loop.
     void FocusSettled(wxTopLevelWindow* window, int milliseconds);
     // Replaces chars characters at each of starts (in order, none overlapping the next) by with: one undoable
-    // step that touches only those places, so the view lays out again only the lines that hold them.
+    // step that rewrites only the stretches that hold them, so the view lays out again only those lines.
     void ReplaceEach(const std::vector<long>& starts, long chars, const std::string& with);
 
     // Brackets a command's changes: everything in between is one undoable step.

@@ -115,15 +115,40 @@ void Editor::ReplaceEach(const std::vector<long>& starts, long chars, const std:
     Step step(this);
     EventsSuppressor quiet(this);
     GtkTextBuffer* buffer = Buffer();
-    // From the last to the first, so that every position still stands where it was found.
-    for (auto at = starts.rbegin(); at != starts.rend(); ++at)
+    // Each edit of the buffer has a cost of its own, and the view lays out again every line an edit touches:
+    // matches less than a few thousand characters apart are rewritten together as one stretch, while the lines
+    // between stretches further apart keep their layout. From the last stretch to the first, so that every
+    // position still stands where it was found.
+    const long kApart = 4096;
+    for (size_t last = starts.size(); last > 0;)
     {
-        GtkTextIter from, to;
-        gtk_text_buffer_get_iter_at_offset(buffer, &from, static_cast<gint>(*at));
-        to = from;
-        gtk_text_iter_forward_chars(&to, static_cast<gint>(chars));
-        gtk_text_buffer_delete(buffer, &from, &to);
-        if (!with.empty())
-            gtk_text_buffer_insert(buffer, &from, with.data(), static_cast<gint>(with.size()));
+        size_t first = last - 1;
+        while (first > 0 && starts[first] - (starts[first - 1] + chars) < kApart)
+            --first;
+        const long from = starts[first], to = starts[last - 1] + chars;
+        EditorText old = GetUtf8(from, to);
+        SecretBytes rewritten;
+        rewritten.reserve(old.size() + (last - first) * with.size());
+        const char* text = old.data();
+        const char* end = text + old.size();
+        long at = from;
+        for (size_t k = first; k < last; ++k)
+        {
+            // Up to the match, then past its characters in the old text.
+            const char* kept = text;
+            for (; at < starts[k]; ++at)
+                text = g_utf8_next_char(text);
+            rewritten.insert(rewritten.end(), kept, text);
+            rewritten.insert(rewritten.end(), with.begin(), with.end());
+            for (long c = 0; c < chars && text < end; ++c, ++at)
+                text = g_utf8_next_char(text);
+        }
+        GtkTextIter start, stop;
+        gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<gint>(from));
+        gtk_text_buffer_get_iter_at_offset(buffer, &stop, static_cast<gint>(to));
+        gtk_text_buffer_delete(buffer, &start, &stop);
+        if (!rewritten.empty())
+            gtk_text_buffer_insert(buffer, &start, rewritten.data(), static_cast<gint>(rewritten.size()));
+        last = first;
     }
 }

@@ -244,6 +244,17 @@ TEST_F(SearchTest, ReplaceAllRewritesLeftToRightAsOneStep)
         Command(wxID_REDO);
         EXPECT_EQ(Ed()->GetValue(), U(c.result));
     }
+
+    // Matches far apart are rewritten stretch by stretch, still as one step.
+    const std::string far(5000, 'x'), near(10, 'y');
+    const std::string text = "Ab" + far + "aB" + near + "ab\nä" + far + "AB";
+    Load(text);
+    Options("ab", wxFR_DOWN, U("日本語"));
+    Send(wxEVT_FIND_REPLACE_ALL);
+    EXPECT_EQ(Ed()->GetValue(), U("日本語" + far + "日本語" + near + "日本語\nä" + far + "日本語"));
+    Menu("mi_undo");
+    EXPECT_EQ(Ed()->GetValue(), U(text));
+    EXPECT_FALSE(Ed()->CanUndo());
 }
 
 TEST_F(SearchTest, ReturnInTheDialogsFieldsSearchesAtOnce)

@@ -42,6 +42,8 @@ TEST(TextSearch, FindsByCharactersWithAndWithoutCase)
         {"abc", "", true, -1, -1},
         {"İx ix İX", "ix", false, 0, 6},  // letters that lower to fewer bytes keep their places
         {"ẞ straße STRASSE", "SS", false, 13, 13},  // one character lowers to one: ß is not ss
+        {"xȺy ⱥ", "ⱥ", false, 1, 4},  // letters that lower to more bytes, alone and in a row
+        {"ȺȺȺȺȺȺȺȺ日本", "ⱥⱥ日", false, 6, 6},
     };
     for (const Case& c : cases)
     {
