@@ -196,9 +196,10 @@ def our_home(root, wrap=True):
 
 
 def text_area(win):
-    """Width and height of the text area in editor window win, from a screenshot: the white rectangle under the
-    menu bar, measured down a column near the right edge (where the short calibration text does not reach) and
-    along the longest white row through it."""
+    """The text area in a screenshot of editor window win: its width and height, the white rectangle under the
+    menu bar measured down a column near the right edge (where the short calibration text does not reach) and
+    along the longest white row through it; and the text drawn in it, as the size and pixels of the box around
+    its dark pixels, so that two editors' fonts can be compared as drawn."""
     shot = os.path.join(tempfile.gettempdir(), "quorvelle-area-%s.png" % win)
     harness.run("import", "-window", win, shot)
     size = harness.run("/usr/bin/identify", "-format", "%w %h", shot).stdout.split()
@@ -206,19 +207,31 @@ def text_area(win):
     rgb = subprocess.run(["/usr/bin/convert", shot, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
     os.unlink(shot)
 
+    def pixel(x, y):
+        return rgb[3 * (y * w + x):3 * (y * w + x) + 3]
+
     def white(x, y):
-        return rgb[3 * (y * w + x):3 * (y * w + x) + 3] == b"\xff\xff\xff"
+        return pixel(x, y) == b"\xff\xff\xff"
     x = w - 40
     rows = [y for y in range(h) if white(x, y)]
-    width = 0
+    width, left_edge = 0, 0
     for y in rows:
         left, right = x, x
         while left > 0 and white(left - 1, y):
             left -= 1
         while right < w - 1 and white(right + 1, y):
             right += 1
-        width = max(width, right - left + 1)
-    return width, len(rows)
+        if right - left + 1 > width:
+            width, left_edge = right - left + 1, left
+    # The drawn text: every pixel of the area darker than mid-grey, boxed.
+    dark = [(px, py) for py in rows for px in range(left_edge, left_edge + width) if max(pixel(px, py)) < 128]
+    glyphs = None
+    if dark:
+        x0, x1 = min(p[0] for p in dark), max(p[0] for p in dark)
+        y0, y1 = min(p[1] for p in dark), max(p[1] for p in dark)
+        glyphs = (x1 - x0 + 1, y1 - y0 + 1, b"".join(pixel(px, py) for py in range(y0, y1 + 1)
+                                                    for px in range(x0, x1 + 1)))
+    return width, len(rows), glyphs
 
 
 class FirstText:
@@ -304,9 +317,10 @@ def calibrate(binary, root):
     OUR_SIZE[0] += theirs[0] - first[0]
     OUR_SIZE[1] += theirs[1] - first[1]
     now = ours()
-    print("  text area: Mousepad %dx%d, ours %dx%d (our window stored as %dx%d)"
-          % (theirs + now + tuple(OUR_SIZE)))
-    return theirs == now
+    same_font = theirs[2] is not None and theirs[2] == now[2]
+    print("  text area: Mousepad %dx%d, ours %dx%d (our window stored as %dx%d); the same text drawn the same, "
+          "pixel for pixel: %s" % (theirs[:2] + now[:2] + tuple(OUR_SIZE) + ("yes" if same_font else "NO",)))
+    return theirs[:2] == now[:2] and same_font
 
 
 class Keys:
@@ -593,7 +607,7 @@ def main():
               "times the median of the rounds' own ratios")
         if not calibrate(binary, root):
             failures += 1
-            print("  the text areas differ: ABOVE THE GOAL")
+            print("  the text areas or the fonts differ: ABOVE THE GOAL")
         # Goals: small files at par in either wrap state; 10 and 60 MB no worse than before the open was
         # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
         cases = [("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
