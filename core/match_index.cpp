@@ -13,6 +13,10 @@ const size_t kMostStarts = size_t(1) << 20;
 
 void MatchIndex::Forget()
 {
+    // The pattern goes too: what was searched for may be as secret as the text.
+    if (!m_known)
+        return;
+    m_pattern = TextPattern(nullptr, 0, true);
     m_known = false;
     m_starts.clear();
 }

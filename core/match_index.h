@@ -18,7 +18,7 @@ public:
     // (backward), in a text of length characters; -1 when there is none. Overlapping occurrences count.
     long Find(const TextPattern& pattern, long from, bool forward, long length, const Reader& read);
 
-    // The text changed: nothing read before still holds.
+    // The text changed: nothing read before still holds, and the pattern is let go.
     void Forget();
 
 private:
