@@ -462,6 +462,46 @@ def ended(run, home):
     shutil.rmtree(home, ignore_errors=True)
 
 
+def resident_kb(pid):
+    """The resident set and its proportional share (shared pages divided among the processes that map them), in
+    kB."""
+    sizes = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if parts and parts[0] in ("Rss:", "Pss:"):
+                sizes[parts[0][:-1]] = int(parts[1])
+    return sizes["Rss"], sizes["Pss"]
+
+
+def at_rest_mousepad(root, plain_path=None):
+    """Mousepad's memory at rest, empty or with plain_path open."""
+    home = mousepad_home(root)
+    run = Run(["mousepad", "--disable-server"] + ([plain_path] if plain_path else []),
+              {"GSETTINGS_BACKEND": "keyfile"}, home)
+    try:
+        harness.wait_until(lambda: harness.program_windows("mousepad"), 30, "Mousepad's window")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return resident_kb(run.proc.pid)
+    finally:
+        ended(run, home)
+
+
+def at_rest_ours(binary, root, sealed_path=None):
+    """Our memory at rest, empty or with sealed_path open."""
+    if sealed_path:
+        run, home, _ = ours_with(binary, root, sealed_path)
+    else:
+        home = our_home(root)
+        run = Run([binary], {"GSETTINGS_BACKEND": "memory"}, home)
+        harness.wait_until(lambda: harness.find_window("無題 - " + harness.APP), 30, "our window")
+    try:
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return resident_kb(run.proc.pid)
+    finally:
+        ended(run, home)
+
+
 def replace_all_mousepad(root, plain_path, what, with_):
     """Seconds from the press of Replace (all in the document) until Mousepad is at rest."""
     run, home, p = mousepad_with(root, plain_path)
@@ -608,9 +648,10 @@ def main():
         if not calibrate(binary, root):
             failures += 1
             print("  the text areas or the fonts differ: ABOVE THE GOAL")
-        # Goals: small files at par in either wrap state; 10 and 60 MB no worse than before the open was
+        # Goals: a note of 2 KB ready sooner than in Mousepad; small files at par in either wrap state; 10 and 60 MB no worse than before the open was
         # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
-        cases = [("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
+        cases = [("2 KB", document(0.002), True, 7, 0.9),
+                 ("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
                  ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
                  ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
@@ -634,6 +675,21 @@ def main():
             failures += not ok
             print("  %-48s %9.3f s  (goal < 0.05 s) %s" % ("Return until the %s is gone" % what, gone,
                                                          "meets the goal" if ok else "ABOVE THE GOAL"))
+
+        # Memory at rest: an empty start, and a note of 2 KB open.
+        note = document(0.002)
+        note_plain, note_sealed = os.path.join(root, "note.txt"), os.path.join(root, "note.txts")
+        with open(note_plain, "wb") as f:
+            f.write(note)
+        harness.openssl_enc(note, note_sealed, PASSWORD)
+        owned(note_plain)
+        owned(note_sealed)
+        for label, theirs_file, ours_file in (("empty start", None, None), ("a 2 KB note", note_plain, note_sealed)):
+            rounds = [(at_rest_mousepad(root, theirs_file), at_rest_ours(binary, root, ours_file)) for _ in range(3)]
+            for i, kind in enumerate(("RSS", "PSS")):
+                t = statistics.median(r[0][i] for r in rounds) / 1024
+                o = statistics.median(r[1][i] for r in rounds) / 1024
+                report("memory at rest, %s: %s" % (label, kind), o, t, "MB", 1.05)
 
         # Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found nowhere.
         ten_plain = ten_sealed[:-1]
