@@ -502,6 +502,33 @@ def at_rest_ours(binary, root, sealed_path=None):
         ended(run, home)
 
 
+def keys_cpu(run):
+    """The processor time, in ms, that the first key typed and then a Page_Down take, each until the editor is
+    at rest again."""
+    used = []
+    for key in ("x", "Next"):
+        before = cpu_ns(run.proc.pid)
+        harness.wait_idle(run.proc.pid, press(key))
+        used.append((cpu_ns(run.proc.pid) - before) / 1e6)
+    return used
+
+
+def keys_mousepad(root, plain_path):
+    run, home, _ = mousepad_with(root, plain_path)
+    try:
+        return keys_cpu(run)
+    finally:
+        ended(run, home)
+
+
+def keys_ours(binary, root, sealed_path):
+    run, home, _ = ours_with(binary, root, sealed_path)
+    try:
+        return keys_cpu(run)
+    finally:
+        ended(run, home)
+
+
 def replace_all_mousepad(root, plain_path, what, with_):
     """Seconds from the press of Replace (all in the document) until Mousepad is at rest."""
     run, home, p = mousepad_with(root, plain_path)
@@ -697,6 +724,11 @@ def main():
                    replace_all_ours(binary, root, ten_sealed, "the", "THE")) for _ in range(3)]
         report("Replace All of \"the\" in 10 MB: time to rest", statistics.median(o for _, o in rounds),
                statistics.median(t for t, _ in rounds), "s ", 1.0, statistics.median(o / t for t, o in rounds))
+        rounds = [(keys_mousepad(root, ten_plain), keys_ours(binary, root, ten_sealed)) for _ in range(3)]
+        for i, what in enumerate(("the first key", "Page_Down")):
+            report("%s after a 10 MB open: processor time" % what, statistics.median(o[i] for _, o in rounds),
+                   statistics.median(t[i] for t, _ in rounds), "ms", 1.0,
+                   statistics.median(o[i] / t[i] for t, o in rounds))
         again = [find_again_ours(binary, root, ten_sealed, "zebra") for _ in range(3)]
         shown, rest = statistics.median(a[0] for a in again), statistics.median(a[1] for a in again)
         ok = rest <= 0.03
