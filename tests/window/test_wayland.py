@@ -95,6 +95,10 @@ class Wayland(WindowTest):
         p.activate(weston.window)
         # The prompt has the keyboard once the program is at rest.
         p.type("pw\n")
+        # Once the prompt is gone, the compositor does not always hand the keyboard back to the window (after
+        # other programs have run on this display it may leave it with none): its window switcher gives it to
+        # the window, as a person would.
+        p.key("super+Tab")
         p.key("ctrl+End")
         p.type("second line")
         p.key("ctrl+s")
