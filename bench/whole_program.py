@@ -195,6 +195,12 @@ def our_home(root, wrap=True):
     return owned(home)
 
 
+def mousepad_window(path):
+    """Mousepad's window showing the file at path, or None."""
+    name = os.path.basename(path)
+    return next((w for w in harness.program_windows("mousepad") if name in harness.window_name(w)), None)
+
+
 def text_area(win):
     """The text area in a screenshot of editor window win: its width and height, the white rectangle under the
     menu bar measured down a column near the right edge (where the short calibration text does not reach) and
@@ -291,9 +297,7 @@ def calibrate(binary, root):
         home = mousepad_home(root)
         run = Run(["mousepad", "--disable-server", plain], {"GSETTINGS_BACKEND": "keyfile"}, home)
         try:
-            win = harness.wait_until(lambda: next((w for w in harness.program_windows("mousepad")
-                                                   if "calibration" in harness.window_name(w)), None),
-                                     30, "Mousepad's window")
+            win = harness.wait_until(lambda: mousepad_window(plain), 30, "Mousepad's window")
             harness.wait_idle(run.proc.pid, time.monotonic())
             return text_area(win)
         finally:
@@ -372,14 +376,10 @@ def gone_after_return(win):
 def measure_mousepad(root, plain_path, wrap=True):
     """Seconds from launch to idle and to the first text shown, peak kB."""
     home = mousepad_home(root, wrap)
-    name = os.path.basename(plain_path)
-
-    def window():
-        return next((w for w in harness.program_windows("mousepad") if name in harness.window_name(w)), None)
     run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-    first = FirstText(window)
+    first = FirstText(lambda: mousepad_window(plain_path))
     try:
-        harness.wait_until(window, 30, "Mousepad's window with the document")
+        harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window with the document")
         idle = run.watch.settled(run.start)
         return idle, peak_kb(run.proc.pid), first.after(run.start)
     finally:
@@ -435,10 +435,8 @@ def measure_ours(binary, root, sealed_path, wrap=True):
 def mousepad_with(root, plain_path):
     """Mousepad started on plain_path, at rest with its window active: the run, its window, keyboard helpers."""
     home = mousepad_home(root)
-    name = os.path.basename(plain_path)
     run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-    win = harness.wait_until(lambda: next((w for w in harness.program_windows("mousepad")
-                                           if name in harness.window_name(w)), None), 30, "Mousepad's window")
+    win = harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window")
     p = helpers(run)
     harness.wait_idle(run.proc.pid, time.monotonic())
     p.activate(win)
