@@ -11,8 +11,12 @@ import re
 import shutil
 import subprocess
 import tempfile
+import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from openssl_cli import openssl_dec, openssl_enc  # noqa: E402
 
 SAVE_ONCE = os.environ["SAVE_ONCE"]
 PASSWORD = "crash-test-password"
@@ -26,14 +30,11 @@ LINE = re.compile(r"^(\d+)\s+(\w+)\(")
 
 
 def seal(path, plain):
-    subprocess.run(["openssl", "enc", "-aes-256-cbc", "-md", "md5", "-pass", "pass:" + PASSWORD, "-out", path],
-                   input=plain, check=True, stderr=subprocess.DEVNULL)
+    openssl_enc(plain, path, PASSWORD)
 
 
 def unseal(path):
-    done = subprocess.run(["openssl", "enc", "-d", "-aes-256-cbc", "-md", "md5", "-pass", "pass:" + PASSWORD,
-                           "-in", path], capture_output=True)
-    return done.stdout if done.returncode == 0 else None
+    return openssl_dec(path, PASSWORD)
 
 
 class Save:

@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (APP, WindowTest, openssl_dec, openssl_enc, saved_text, screenshot, wait_idle,  # noqa: E402
+from harness import (APP, WindowTest, openssl_dec, saved_text, screenshot, wait_idle,  # noqa: E402
                      wait_until, windows_titled)
 
 TITLE_UNTITLED = "無題 - " + APP
@@ -28,11 +28,6 @@ def lines(megabytes):
 
 
 class Big(WindowTest):
-    def sealed(self, name, text):
-        path = os.path.join(self.dir, name)
-        openssl_enc(text.encode("utf-8"), path, "pw")
-        return path
-
     def opened(self, p, path):
         prompt = p.window("開く")
         p.type("pw", win=prompt)
@@ -41,7 +36,7 @@ class Big(WindowTest):
 
     def test_ten_megabytes_open_edit_and_save(self):
         text = lines(10)
-        path = self.sealed("ten.txts", text)
+        path = self.sealed_by_cli("ten.txts", text)
         p = self.start(path)
         win = self.opened(p, path)
         p.key("ctrl+End", win=win)
@@ -56,7 +51,7 @@ class Big(WindowTest):
         # Once measured, once drawn. GTK lays a view's text out again when the view first has the focus in the
         # active window, which comes back when the prompt closes: four times, when the focus came after the text.
         text = "秘密の鍵 and words of a long paragraph " * 30000
-        path = self.sealed("line.txts", text)
+        path = self.sealed_by_cli("line.txts", text)
         log = os.path.join(self.dir, "layouts.log")
         home = os.path.join(self.dir, "home")
         os.makedirs(os.path.join(home, ".config"))
@@ -88,7 +83,7 @@ class Big(WindowTest):
         self.assertTrue(p.running())
 
     def test_a_large_document_closes_right_after_it_is_shown(self):
-        path = self.sealed("fifty.txts", lines(50))
+        path = self.sealed_by_cli("fifty.txts", lines(50))
         p = self.start(path)
         win = self.opened(p, path)
         p.key("alt+F4", win=win)

@@ -15,11 +15,6 @@ LONG_ENOUGH = ", long enough that a wrong key shows in its first 64 bytes"
 
 
 class Documents(WindowTest):
-    def sealed_by_cli(self, name, text, password):
-        path = os.path.join(self.dir, name)
-        openssl_enc(text.encode("utf-8"), path, password)
-        return path
-
     def type_and_save_as(self, p, text, path):
         """Types text into a new document and saves it: Ctrl+S, then the path in the chooser."""
         win = p.window()
