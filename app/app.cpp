@@ -1,13 +1,12 @@
 #include "app/app.h"
-#include "app/catalogue.h"
 #include "app/desktop.h"
 #include "frame/frame.h"
+#include "resources/catalogue.h"
 #include "sealed/sealed.h"
 
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -38,38 +37,17 @@ void WaitUntilActive(wxTopLevelWindow* window, int milliseconds)
 }
 }
 
-wxString CatalogueText(const char* key)
-{
-    return wxGetApp().m_appRes->GetString(key);
-}
-
-AppRes* LoadCatalogue(wxXmlResource& res)
-{
-    wxObject* obj;
-    {
-        // The loader would log its own complaint as a second message box; the one below says it all.
-        wxLogNull quiet;
-        obj = res.LoadObject(nullptr, "appres", "AppRes");
-    }
-    AppRes* catalogue = wxDynamicCast(obj, AppRes);
-    if (catalogue)
-        return catalogue;
-    delete obj;
-    // The catalogue is where every text lives, so this one message has to be spelled here.
-    wxMessageBox("内蔵リソースから文字列カタログを読み込めませんでした。プログラムを開始できません。\n"
-                 "The embedded string catalogue could not be loaded; the program cannot start.",
-                 wxTheApp ? wxTheApp->GetAppName() : wxString(), wxOK | wxICON_ERROR);
-    return nullptr;
-}
-
 bool MyApp::LoadInterface()
 {
     wxXmlResource* res = wxXmlResource::Get();
     res->InitAllHandlers();
     res->AddHandler(new AppResHandler);
     InitXmlResource();
-    m_appRes = LoadCatalogue(*res);
-    return m_appRes != nullptr;
+    std::unique_ptr<AppRes> catalogue = LoadCatalogue(*res);
+    if (!catalogue)
+        return false;
+    UseCatalogue(std::move(catalogue));
+    return true;
 }
 
 bool MyApp::s_started = false;
@@ -127,7 +105,6 @@ void MyApp::OpenFromCommandLine(MyFrame* frame, const wxArrayString& args)
 
 int MyApp::OnExit()
 {
-    delete m_appRes;
-    m_appRes = nullptr;
+    UseCatalogue(nullptr);
     return 0;
 }

@@ -2,9 +2,7 @@
 #include <wx/app.h>
 #include <wx/arrstr.h>
 
-class AppRes;
 class MyFrame;
-class wxXmlResource;
 
 class MyApp : public wxApp
 {
@@ -13,7 +11,7 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
-    // Registers the resource handlers, loads the embedded document and its catalogue into m_appRes.
+    // Registers the resource handlers, loads the embedded document and makes its catalogue the one in use.
     // False, after telling the user, when the catalogue could not be built: nothing can be shown without it.
     bool LoadInterface();
 
@@ -27,8 +25,6 @@ public:
     // the visible frame. Later arguments, and anything that is not a file, are passed over in silence.
     static void OpenFromCommandLine(MyFrame* frame, const wxArrayString& args);
 
-    AppRes* m_appRes = nullptr;
-
 private:
     static bool s_started;
 };
@@ -36,11 +32,5 @@ private:
 // Command-line arguments decoded as file names are (wxConvFileName): UTF-8, whatever the locale, with any byte
 // that is not UTF-8 kept so that the name still leads to its file.
 wxArrayString DecodeArguments(int argc, char** argv);
-
-// The catalogue's text under key (an empty text for a key it lacks).
-wxString CatalogueText(const char* key);
-
-// The catalogue object "appres" of res; null, with the user told once, when res has none.
-AppRes* LoadCatalogue(wxXmlResource& res);
 
 wxDECLARE_APP(MyApp);

@@ -2,10 +2,10 @@
 // before any display is needed; file names are bytes on this platform, UTF-8 as the file system keeps them,
 // whatever the locale says, and the toolkit would decode them by the locale and drop what that cannot express.
 #include "app/app.h"
-#include "app/catalogue.h"
 #include "app/desktop.h"
 #include "core/command_line.h"
-#include "dialogs/about_dialog.h"
+#include "resources/catalogue.h"
+#include "resources/version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         return 0;
     case CommandLine::kVersion:
     {
-        const std::string version = GetVersionString().utf8_string();
+        const std::string version = QUORVELLE_VERSION;
         fputs(Said("fmt_cli_version", VersionText(version), &version).c_str(), stdout);
         return 0;
     }

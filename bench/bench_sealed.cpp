@@ -111,7 +111,9 @@ void BM_OpenWithAWrongPassword(benchmark::State& state)
         return state.SkipWithError("no folder");
     std::string path = std::string(dir) + "/doc.txts";
     DiskDocument document;
-    if (!document.Save(path, "right", OnePiece(text.data(), text.size())).Done())
+    if (!document.Save(DiskDocument::PlanSaveAs(path, [](long long) { return false; }), "right",
+                       OnePiece(text.data(), text.size()))
+             .Done())
         return state.SkipWithError("could not save");
     for (auto _ : state)
     {

@@ -15,7 +15,7 @@ foreach(input IN LISTS INPUTS)
   string(APPEND table "    {\"${name}\", file${index}, ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-file(WRITE "${OUT}.tmp" "// Generated from the files in resources/ at build time.\n#include \"app/embedded.h\"\n#include <cstring>\n\n${body}
+file(WRITE "${OUT}.tmp" "// Generated from the files in resources/ at build time.\n#include \"resources/embedded.h\"\n#include <cstring>\n\n${body}
 static const EmbeddedFile files[] = {\n${table}};\n
 const EmbeddedFile* FindEmbeddedFile(const char* name)
 {

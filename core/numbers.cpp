@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -46,19 +47,31 @@ std::string AsciiDigits(const std::string& utf8)
     return out;
 }
 
+std::optional<long> WholeNumber(const std::string& ascii)
+{
+    const size_t digits = (!ascii.empty() && (ascii[0] == '-' || ascii[0] == '+')) ? 1 : 0;
+    if (digits == ascii.size())
+        return std::nullopt;
+    for (size_t i = digits; i < ascii.size(); ++i)
+        if (ascii[i] < '0' || ascii[i] > '9')
+            return std::nullopt;
+    errno = 0;
+    const long number = std::strtol(ascii.c_str(), nullptr, 10);
+    if (errno == ERANGE)
+        return std::nullopt;
+    return number;
+}
+
 bool ReadLong(const std::string& utf8, long& value)
 {
-    std::string text = AsciiDigits(utf8);
-    if (text.empty())
-        return false;
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long number = std::strtol(start, &end, 10);
-    if (end == start || *end != '\0' || errno == ERANGE)
-        return false;
-    value = number;
-    return true;
+    const std::string text = AsciiDigits(utf8);
+    size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    const std::optional<long> number = WholeNumber(text.substr(start));
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 std::string Megabytes(long long bytes)

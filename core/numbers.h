@@ -2,10 +2,14 @@
 // Reading numbers that people type. A Japanese input method commits digits, signs and blanks in their
 // full-width forms (２, ＋, the ideographic space); they count as the characters they show.
 
+#include <optional>
 #include <string>
 
 // The UTF-8 text with full-width digits, plus and minus signs and ideographic spaces turned into ASCII.
 std::string AsciiDigits(const std::string& utf8);
+
+// A whole base-10 number and nothing else: an optional sign and digits, within the range of a long.
+std::optional<long> WholeNumber(const std::string& ascii);
 
 // Reads a whole text as a base-10 number: optional leading blanks, an optional sign, digits, and nothing after
 // them. False for anything else, an empty text, or a number a long cannot hold.

@@ -8,6 +8,7 @@
 #include <openssl/crypto.h>
 #include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 template <class T>
@@ -60,14 +61,18 @@ struct LockingAllocator
     {
     }
 
+    static std::size_t Page()
+    {
+        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        return page;
+    }
     static std::size_t Pages(std::size_t n)
     {
-        const std::size_t page = 4096;
-        return (n * sizeof(T) + page - 1) / page * page;
+        return (n * sizeof(T) + Page() - 1) / Page() * Page();
     }
     T* allocate(std::size_t n)
     {
-        void* p = ::operator new(Pages(n), std::align_val_t(4096));
+        void* p = ::operator new(Pages(n), std::align_val_t(Page()));
         if (mlock(p, Pages(n)) != 0)
             g_secretLockRefused = true;
         return static_cast<T*>(p);
@@ -76,7 +81,7 @@ struct LockingAllocator
     {
         OPENSSL_cleanse(p, Pages(n));
         munlock(p, Pages(n));
-        ::operator delete(p, std::align_val_t(4096));
+        ::operator delete(p, std::align_val_t(Page()));
     }
 
     template <class U>

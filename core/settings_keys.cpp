@@ -2,9 +2,7 @@
 #include "core/numbers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 namespace settings
 {
@@ -28,17 +26,10 @@ std::optional<bool> ParseBool(const std::string& text)
 
 std::optional<int> ParseInt(const std::string& typed)
 {
-    const std::string text = AsciiDigits(typed);
-    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (i == text.size() || text.size() > 12)
+    const std::optional<long> value = WholeNumber(AsciiDigits(typed));
+    if (!value || *value < INT_MIN || *value > INT_MAX)
         return std::nullopt;
-    for (size_t k = i; k < text.size(); ++k)
-        if (text[k] < '0' || text[k] > '9')
-            return std::nullopt;
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (value < INT_MIN || value > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
+    return static_cast<int>(*value);
 }
 
 Stored Parse(const std::function<std::optional<std::string>(const char* key)>& lookup)

@@ -1,6 +1,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/announce.h"
 #include "dialogs/whole_text.h"
+#include "resources/version.h"
 
 const char* const AboutDialog::kBuildLabel = "2323:2324M";
 const char* const AboutDialog::kNotice =
@@ -11,10 +12,7 @@ const char* const AboutDialog::kNotice =
 
 wxString GetVersionString()
 {
-    static wxString version;
-    if (version.empty())
-        version = wxString::Format("%d.%d.%d.%d", 1, 0, 0, 110);
-    return version;
+    return QUORVELLE_VERSION;
 }
 
 AboutDialog::AboutDialog()

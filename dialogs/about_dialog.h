@@ -1,7 +1,7 @@
 #pragma once
 #include "dialogs/dialog_bases.h"
 
-// The program's version, formatted once per run: "1.0.0.110".
+// The program's version, as the build names it: "1.0.0.110".
 wxString GetVersionString();
 
 // The version line with the build label, and the notice.

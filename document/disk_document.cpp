@@ -1,5 +1,6 @@
 #include "document/disk_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,11 +14,16 @@ DocumentResult DocumentFile::Examine(const std::string& path)
     // Non-blocking, so that a pipe nobody writes to cannot hold the program; no terminal is taken over.
     m_fd.fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd.fd < 0)
-        return {DocumentResult::kNotRegularFile, path.empty() ? ENOENT : errno};
+    {
+        const int error = path.empty() ? ENOENT : errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {DocumentResult::kMissing, error};
+        return {error == EISDIR ? DocumentResult::kNotAFile : DocumentResult::kReadFailed, error};
+    }
     if (fstat(m_fd.fd, &m_stat) != 0)
         return {DocumentResult::kReadFailed, errno};
     if (!S_ISREG(m_stat.st_mode))
-        return {DocumentResult::kNotRegularFile, S_ISDIR(m_stat.st_mode) ? EISDIR : 0};
+        return {DocumentResult::kNotAFile, S_ISDIR(m_stat.st_mode) ? EISDIR : 0};
     // Read here, so that a file no password can open is turned away before one is asked for.
     if (!IsSealedLength(m_stat.st_size))
         return DocumentResult::kNotSealed;
@@ -53,13 +59,13 @@ DocumentResult FromUnseal(UnsealResult result, int error)
     return DocumentResult::kStopped;
 }
 
-// The whole file from its start, in one form.
-DocumentResult Read(int fd, const Secret& password, KeyForm form, const TextSink& take)
+// The whole file from its start, under the key made for it in one form.
+DocumentResult Read(int fd, const FileKey& key, const TextSink& take)
 {
     if (lseek(fd, 0, SEEK_SET) != 0)
         return {DocumentResult::kReadFailed, errno};
     errno = 0;
-    UnsealResult result = ReadSealedText(fd, password, take, form);
+    UnsealResult result = ReadSealedText(fd, key, take);
     return FromUnseal(result, errno);
 }
 }
@@ -102,33 +108,39 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
     if (file.m_fd.fd < 0 || file.m_tailLength == 0)
         return DocumentResult::kReadFailed;
     // The padding of the last block tells almost every wrong password at the cost of one block per form; a wrong
-    // form's padding holds by chance once in 256, and then its text is hardly ever text.
-    std::vector<KeyForm> forms;
+    // form's padding holds by chance once in 256, and then its text is hardly ever text. Each form's key is made
+    // once, for the test and the reading both.
+    std::vector<FileKey> keys;
     for (KeyForm form : kKeyForms)
-        if (LastBlockFits(file.m_header, file.m_tail, file.m_tailLength, password.data(), password.size(), form))
-            forms.push_back(form);
-    if (forms.empty())
+    {
+        FileKey key;
+        if (key.Derive(file.m_header, password.data(), password.size(), form) &&
+            LastBlockFits(key, file.m_tail, file.m_tailLength))
+            keys.push_back(key);
+    }
+    if (keys.empty())
         return DocumentResult::kWrongPassword;
     // With more than one in the running, the text of each is read and judged before any is handed on.
-    KeyForm chosen = forms.front();
-    DocumentResult result;
-    if (forms.size() > 1)
+    const FileKey* chosen = &keys.front();
+    if (keys.size() > 1)
     {
         std::vector<FormReading> readings;
-        for (KeyForm form : forms)
+        for (const FileKey& key : keys)
         {
             bool textLike = true;
-            DocumentResult tried = Read(file.m_fd.fd, password, form, [&](const char* text, size_t size) {
+            DocumentResult tried = Read(file.m_fd.fd, key, [&](const char* text, size_t size) {
                 textLike = textLike && OnlyTextCharacters(text, size);
                 return true;
             });
-            readings.push_back({form, tried, textLike});
+            readings.push_back({key.Form(), tried, textLike});
         }
-        result = ChooseForm(readings, chosen);
+        KeyForm form = chosen->Form();
+        DocumentResult result = ChooseForm(readings, form);
         if (!result.Done())
             return result;
+        chosen = &*std::find_if(keys.begin(), keys.end(), [form](const FileKey& key) { return key.Form() == form; });
     }
-    result = Read(file.m_fd.fd, password, chosen, take);
+    DocumentResult result = Read(file.m_fd.fd, *chosen, take);
     if (!result.Done())
         return result;
     FileIdentity read;
@@ -136,24 +148,8 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
     m_onDisk = read;
     m_path = file.m_path;
     m_password = password;
-    m_form = chosen;
+    m_form = chosen->Form();
     return {};
-}
-
-DocumentResult DiskDocument::MayReplace(const std::string& path, bool& followLinks) const
-{
-    followLinks = true;
-    FileIdentity now;
-    if (!m_onDisk || !Identify(path, now) || now == *m_onDisk)
-        return {};
-    followLinks = !now.viaLink || m_onDisk->viaLink;
-    return DocumentResult::kChangedOnDisk;
-}
-
-bool DiskDocument::MayFollowLinkAt(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, bool followLinks)
@@ -179,22 +175,80 @@ DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, boo
     return protection;
 }
 
-DocumentResult DiskDocument::Save(const std::string& path, const Secret& password, const TextPieces& text,
-                                  bool followLinks)
+DiskDocument::SavePlan DiskDocument::PlanSave(const TextLonger& longer) const
+{
+    SavePlan plan;
+    plan.path = m_path;
+    FileIdentity now;
+    if (m_onDisk && Identify(m_path, now) && !(now == *m_onDisk))
+    {
+        plan.changedOnDisk = true;
+        plan.followLinks = !now.viaLink || m_onDisk->viaLink;
+    }
+    plan.protection = ProtectionOf(m_path, plan.followLinks);
+    plan.large = longer(kLargestText);
+    return plan;
+}
+
+DiskDocument::SavePlan DiskDocument::PlanSaveAs(const std::string& path, const TextLonger& longer)
+{
+    SavePlan plan;
+    plan.path = path;
+    struct stat st;
+    plan.followLinks = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    plan.protection = ProtectionOf(path, plan.followLinks);
+    plan.large = longer(kLargestText);
+    return plan;
+}
+
+DocumentResult DiskDocument::Save(const SavePlan& plan, const TextPieces& text)
+{
+    return Save(plan, Secret(m_password), text);
+}
+
+DocumentResult DiskDocument::Save(const SavePlan& plan, const Secret& password, const TextPieces& text)
 {
     FileIdentity written;
     DocumentResult result;
-    if (!WriteSealedText(path, text, password, followLinks, &written, &result.write, m_form))
+    if (!WriteSealedText(plan.path, text, password, plan.followLinks, &written, &result.write, m_form))
     {
         result.cause = DocumentResult::kWriteFailed;
         result.error = result.write.error;
         return result;
     }
     m_onDisk = written;
-    m_path = path;
-    if (&password != &m_password)
-        m_password = password;
+    m_path = plan.path;
+    m_password = password;
     return result;
+}
+
+DocumentResult::Hindrance DocumentResult::SaveHindrance() const
+{
+    if (cause != kWriteFailed)
+        return kUnknown;
+    const bool naming = write.step == WriteFailure::kName || write.step == WriteFailure::kRename;
+    switch (error)
+    {
+    case ENOSPC:
+    case EDQUOT:
+        return kDiskFull;
+    case EACCES:
+    case EROFS:
+        return kNoPermission;
+    case EPERM:
+        // A file system without links refuses one with EPERM.
+        return write.step == WriteFailure::kName ? kCannotReplace : kNoPermission;
+    case EXDEV:
+    case EEXIST:
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case EMLINK:
+        // The new file is written in full, but it cannot take the old one's name (a FAT driver that renames over
+        // no file, a file system without links).
+        return naming ? kCannotReplace : kUnknown;
+    default:
+        return kUnknown;
+    }
 }
 
 void DiskDocument::Clear()

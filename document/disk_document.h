@@ -6,6 +6,7 @@
 #include "core/secret.h"
 #include "sealed/sealed_file.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -16,7 +17,8 @@ struct DocumentResult
     enum Cause
     {
         kDone,
-        kNotRegularFile,  // missing, a folder, a pipe, a device: nothing a document can be read from
+        kMissing,         // nothing at the path, or a path through something that is not a folder
+        kNotAFile,        // a folder, a pipe, a device: nothing a document can be read from
         kNotSealed,       // no "Salted__" header, or a length the cipher cannot have
         kWrongPassword,   // or a damaged file: the two look the same
         kNotText,         // not UTF-8, or a NUL character
@@ -33,6 +35,16 @@ struct DocumentResult
     DocumentResult() = default;
     DocumentResult(Cause c, int e = 0) : cause(c), error(e) {}
     bool Done() const { return cause == kDone; }
+
+    // What stopped a save, in terms a person can act on.
+    enum Hindrance
+    {
+        kUnknown,
+        kDiskFull,       // no space left, or the user's quota reached
+        kNoPermission,   // the folder or the file may not be written by this user, or the file system is read-only
+        kCannotReplace   // the file system cannot put a new file in the old one's place
+    };
+    Hindrance SaveHindrance() const;
 };
 
 // What reading a file in one key form came to, and whether its text held only a text's characters.
@@ -86,17 +98,7 @@ public:
     // Otherwise the document stays as it was, and what take was given is to be thrown away.
     DocumentResult Open(DocumentFile& file, const Secret& password, const TextSink& take);
 
-    // Whether the document may be written to path without asking: kChangedOnDisk when the file there is no
-    // longer the one read or last written. followLinks then says whether a link found there may be followed:
-    // a link that appeared since is replaced, never followed.
-    DocumentResult MayReplace(const std::string& path, bool& followLinks) const;
-
-    // Whether a save to a name chosen now may follow a link found there at the save: only where the name was a
-    // link when it was chosen. A link put there while the person was still being asked is replaced, never
-    // followed.
-    static bool MayFollowLinkAt(const std::string& path);
-
-    // What a person did to protect the file now at path, each a reason to ask before it is replaced.
+    // What a person did to protect the file now at a path, each a reason to ask before it is replaced.
     struct Protection
     {
         bool readOnly = false;    // no one may write to it (chmod a-w), or not this user
@@ -105,11 +107,30 @@ public:
     };
     static Protection ProtectionOf(const std::string& path, bool followLinks = true);
 
-    // Seals text into the file at path under password, in the document's form, replacing it whole or not at all.
-    // Done: the document is now that file, under that password; otherwise nothing changes here, and the old file
-    // keeps its content.
-    DocumentResult Save(const std::string& path, const Secret& password, const TextPieces& text,
-                        bool followLinks = true);
+    // A save worked out before it is made: what the person is to be asked first, and what the save will do.
+    struct SavePlan
+    {
+        std::string path;
+        bool changedOnDisk = false;  // the file there is no longer the one read or last written
+        Protection protection;
+        bool large = false;          // the text is longer than this program opens quickly (kLargestText)
+        bool followLinks = true;     // a link found at the path when the save is made is followed, not replaced
+    };
+    // Whether the text is longer than limit bytes of UTF-8.
+    using TextLonger = std::function<bool(long long limit)>;
+
+    // The save of a named document to its own file, under its own password. A link put at the path since the
+    // file was read or written is replaced, never followed.
+    SavePlan PlanSave(const TextLonger& longer) const;
+    // A save to path, a name chosen now: a link found there at the save is followed only where the name was a
+    // link when it was chosen, so a link put there while the person was still being asked is replaced.
+    static SavePlan PlanSaveAs(const std::string& path, const TextLonger& longer);
+
+    // Seals text into the planned file, in the document's form, replacing it whole or not at all: under the
+    // document's own password, or under a new one. Done: the document is now that file, under that password;
+    // otherwise nothing changes here, and the old file keeps its content.
+    DocumentResult Save(const SavePlan& plan, const TextPieces& text);
+    DocumentResult Save(const SavePlan& plan, const Secret& password, const TextPieces& text);
 
     // Untitled again, with no password, in the program's own form.
     void Clear();

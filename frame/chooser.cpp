@@ -1,13 +1,18 @@
 #include "frame/chooser.h"
 
-#include "app/app.h"
 #include "core/file_names.h"
+#include "resources/catalogue.h"
 
 #include <gtk/gtk.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+
+std::string PathBytes(const wxString& path)
+{
+    return std::string(path.fn_str());
+}
 
 wxString ChooserFilters()
 {
@@ -38,7 +43,7 @@ bool IsUtf8(const char* bytes)
 
 void ChooserStartAt(wxFileDialog& files, const wxString& folder, const wxString& name)
 {
-    std::string folderBytes(folder.fn_str()), nameBytes(name.fn_str());
+    const std::string folderBytes = PathBytes(folder), nameBytes = PathBytes(name);
     if (IsUtf8(folderBytes.c_str()) && IsUtf8(nameBytes.c_str()))
     {
         files.SetDirectory(folder);

@@ -1,7 +1,11 @@
 #pragma once
 // Where the file choosers start and what they list.
 
+#include <string>
 #include <wx/string.h>
+
+// A path as the file system takes it: the bytes of its name, those that are not UTF-8 included.
+std::string PathBytes(const wxString& path);
 
 // The catalogue's filters, with "every file" meaning every file on this platform too.
 wxString ChooserFilters();

@@ -1,15 +1,13 @@
 // The document flows: new, open, save, save under a new name, and the unsaved-change guard in front of every
 // action that would discard the text.
-#include "app/app.h"
-#include "app/catalogue.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "dialogs/password_dialogs.h"
 #include "frame/busy_cursor.h"
 #include "frame/chooser.h"
 #include "frame/frame.h"
+#include "resources/catalogue.h"
 
-#include <cerrno>
 #include <optional>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -27,11 +25,6 @@ void ShowError(const char* message, const char* caption)
     wxMessageBox(CatalogueText(message), CatalogueText(caption), wxOK | wxICON_EXCLAMATION);
 }
 
-std::string Bytes(const wxString& path)
-{
-    return std::string(path.fn_str());
-}
-
 // Wrong passwords for one file before the prompt stops coming back: a file made in a form this program does not
 // read looks the same as a wrong password, and no password would ever open it.
 constexpr int kTries = 3;
@@ -42,10 +35,8 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path, int tri
     wxString message;
     switch (result.cause)
     {
-    case DocumentResult::kNotRegularFile:
-        // A file that is not there (any more) or cannot be read has no message of its own.
-        if (result.error == 0 || result.error == EISDIR)
-            message = wxString::Format(CatalogueText("fmt_not_a_file"), path);
+    case DocumentResult::kNotAFile:
+        message = wxString::Format(CatalogueText("fmt_not_a_file"), path);
         break;
     case DocumentResult::kNotSealed:
         message = wxString::Format(CatalogueText("fmt_not_sealed"), path);
@@ -63,9 +54,31 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path, int tri
     default:
         break;
     }
-    if (message.empty())
+    if (message.empty())  // a file that is not there (any more) or cannot be read has no message of its own
         message = CatalogueText("open_error");
     wxMessageBox(message, CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
+}
+
+// What the user is told when a save fails: the old file is kept, and why the new one is not there where that
+// is something they can act on.
+void ShowSaveFailure(const DocumentResult& result, const char* caption)
+{
+    const char* message = "save_error";
+    switch (result.SaveHindrance())
+    {
+    case DocumentResult::kDiskFull:
+        message = "save_error_full";
+        break;
+    case DocumentResult::kNoPermission:
+        message = "save_error_denied";
+        break;
+    case DocumentResult::kCannotReplace:
+        message = "save_error_replace";
+        break;
+    case DocumentResult::kUnknown:
+        break;
+    }
+    ShowError(message, caption);
 }
 }
 
@@ -102,38 +115,29 @@ bool MyFrame::Save()
 {
     if (!m_document.Named())
         return SaveAs();
-    wxString path = FileName();
-    bool followLinks = true;
-    if (!MayReplace(path, followLinks) || !MaySaveLarge("save"))
-        return false;
-    if (SaveDocument(path, m_document.Password(), followLinks))
-        return true;
-    ShowError("save_error", "save");
-    return false;
-}
-
-bool MyFrame::MayReplace(const wxString& path, bool& followLinks)
-{
+    DiskDocument::SavePlan plan = m_document.PlanSave(TextLonger());
     // Another program changed the file, or put another one (or a link to one) at its path since it was read or
     // written here.
-    if (!m_document.MayReplace(Bytes(path), followLinks).Done() &&
-        wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), path), CatalogueText("save"),
+    if (plan.changedOnDisk &&
+        wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), FileName()), CatalogueText("save"),
                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
-    return MayBreakProtection(path, followLinks, "save");
+    if (!MayBreakProtection(plan, FileName(), "save") || !MaySaveLarge(plan, "save"))
+        return false;
+    return Saved(plan, nullptr, "save");
 }
 
-bool MyFrame::MaySaveLarge(const char* caption)
+bool MyFrame::MaySaveLarge(const DiskDocument::SavePlan& plan, const char* caption)
 {
     // A text past the limit saves, but the person learns first that opening it again will be slow.
-    return !m_text->LongerThan(kLargestText) ||
+    return !plan.large ||
            wxMessageBox(wxString::Format(CatalogueText("fmt_save_large"), wxString(Megabytes(kLargestText))),
                         CatalogueText(caption), wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
 }
 
-bool MyFrame::MayBreakProtection(const wxString& path, bool followLinks, const char* caption)
+bool MyFrame::MayBreakProtection(const DiskDocument::SavePlan& plan, const wxString& path, const char* caption)
 {
-    DiskDocument::Protection protection = DiskDocument::ProtectionOf(Bytes(path), followLinks);
+    const DiskDocument::Protection& protection = plan.protection;
     wxString owner = wxString::FromUTF8(protection.otherOwner.c_str());
     auto ask = [&](const wxString& message) {
         return wxMessageBox(message, CatalogueText(caption), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
@@ -149,12 +153,28 @@ bool MyFrame::MayBreakProtection(const wxString& path, bool followLinks, const c
            (!protection.otherLinks || ask(wxString::Format(CatalogueText("fmt_hard_links"), path)));
 }
 
-bool MyFrame::SaveDocument(const wxString& path, const Secret& password, bool followLinks)
+DiskDocument::TextLonger MyFrame::TextLonger() const
 {
+    return [text = m_text](long long limit) { return text->LongerThan(limit); };
+}
+
+bool MyFrame::SaveDocument(const wxString& path, const Secret& password)
+{
+    return Saved(DiskDocument::PlanSaveAs(PathBytes(path), TextLonger()), &password, nullptr);
+}
+
+bool MyFrame::Saved(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption)
+{
+    DocumentResult result;
     {
         BusyCursor busy(this, m_text);
-        if (!m_document.Save(Bytes(path), password, m_text->Pieces(), followLinks).Done())
-            return false;
+        result = password ? m_document.Save(plan, *password, m_text->Pieces()) : m_document.Save(plan, m_text->Pieces());
+    }
+    if (!result.Done())
+    {
+        if (caption)
+            ShowSaveFailure(result, caption);
+        return false;
     }
     m_text->DiscardEdits();
     SetDocument();
@@ -170,23 +190,18 @@ bool MyFrame::SaveAs()
                        wxDefaultPosition, wxDefaultSize, "filedlg");
     ChooserStartAt(files, folder, current.GetFullName());
     wxString path;
-    while (ChooseSavePath(files, path))
+    std::optional<DiskDocument::SavePlan> plan;
+    while ((plan = ChooseSavePath(files, path)))
     {
-        bool followLinks = DiskDocument::MayFollowLinkAt(Bytes(path));
         Secret password;
         if (!AskNewPassword(path, password))
             continue;  // back to the chooser, where the person left it
-        if (!MaySaveLarge("save_as"))
-            return false;
-        bool saved = SaveDocument(path, password, followLinks);
-        if (!saved)
-            ShowError("save_error", "save_as");
-        return saved;
+        return MaySaveLarge(*plan, "save_as") && Saved(*plan, &password, "save_as");
     }
     return false;
 }
 
-bool MyFrame::ChooseSavePath(wxFileDialog& files, wxString& path)
+std::optional<DiskDocument::SavePlan> MyFrame::ChooseSavePath(wxFileDialog& files, wxString& path)
 {
     for (;;)
     {
@@ -197,13 +212,15 @@ bool MyFrame::ChooseSavePath(wxFileDialog& files, wxString& path)
             ChooserStartAt(files, wxPathOnly(left), wxFileName(left).GetFullName());
         }
         if (files.ShowModal() != wxID_OK)
-            return false;
+            return std::nullopt;
         wxString typed = ChosenPath(files);
-        path = wxString::FromUTF8(SavedName(std::string(typed.utf8_str()), files.GetFilterIndex() == 0).c_str());
+        const std::string name = SavedName(std::string(typed.utf8_str()), files.GetFilterIndex() == 0);
+        path = wxString::FromUTF8(name.c_str());
         m_lastFolder = wxPathOnly(path);
+        DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(PathBytes(path), TextLonger());
         if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY) ||
-            (AskToOverwrite(path) && MayBreakProtection(path, true, "save_as")))
-            return true;
+            (AskToOverwrite(path) && MayBreakProtection(plan, path, "save_as")))
+            return plan;
     }
 }
 
@@ -256,13 +273,13 @@ void MyFrame::OpenWithDialog()
     {
         wxString path = ChosenPath(files);
         m_lastFolder = wxPathOnly(path);
-        if (OpenDocument(path))
+        if (OpenDocument(path) != Opened::kCancelled)
             return;
         ChooserStartAt(files, m_lastFolder, wxFileName(path).GetFullName());
     }
 }
 
-bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& beforeAsking)
+MyFrame::Opened MyFrame::OpenDocument(const wxString& path, const std::function<void()>& beforeAsking)
 {
     bool ready = !beforeAsking;
     auto getReady = [&] {
@@ -273,12 +290,12 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
     // What cannot be a document is turned away before a password is asked: something that is not a regular
     // file (a pipe would never answer), or a text larger than this program opens.
     DocumentFile file;
-    DocumentResult examined = file.Examine(Bytes(path));
+    DocumentResult examined = file.Examine(PathBytes(path));
     if (!examined.Done())
     {
         getReady();
         ShowOpenFailure(examined, path);
-        return true;
+        return Opened::kNo;
     }
     if (file.Large())
         getReady();
@@ -287,7 +304,7 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
         wxMessageBox(wxString::Format(CatalogueText("fmt_ask_large"), path, wxString(Megabytes(file.Size())),
                                       wxString(Megabytes(kLargestText))),
                      CatalogueText("open"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
-        return true;
+        return Opened::kNo;
 
     // A wrong password brings the prompt back for the same file, a few times; Cancel then ends the open.
     for (int tries = 1;; ++tries)
@@ -298,22 +315,22 @@ bool MyFrame::OpenDocument(const wxString& path, const std::function<void()>& be
         CentreOver(&prompt, this);
         KeepOnScreen(&prompt);
         if (prompt.ShowModal() != wxID_OK)
-            return again;
+            return again ? Opened::kNo : Opened::kCancelled;
         Secret password = prompt.GetPassword();
         TellIfPasswordsMaySwap();
         DocumentResult loaded = Load(file, password);
         if (loaded.Done())
-            return true;
+            return Opened::kYes;
         ShowOpenFailure(loaded, path, tries);
         if (loaded.cause != DocumentResult::kWrongPassword || tries >= kTries)
-            return true;
+            return Opened::kNo;
     }
 }
 
 bool MyFrame::LoadDocument(const wxString& path, const Secret& password)
 {
     DocumentFile file;
-    return file.Examine(Bytes(path)).Done() && Load(file, password).Done();
+    return file.Examine(PathBytes(path)).Done() && Load(file, password).Done();
 }
 
 DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)

@@ -103,11 +103,11 @@ void MyFrame::OnUpdateFind(wxUpdateUIEvent& event)
 
 void MyFrame::OnUpdateWrap(wxUpdateUIEvent& event)
 {
-    event.Check((m_text->GetWindowStyleFlag() & wxHSCROLL) == 0);
+    event.Check(m_text->Wraps());
 }
 
 void MyFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
 {
-    event.Enable((m_text->GetWindowStyleFlag() & wxHSCROLL) != 0);
+    event.Enable(!m_text->Wraps());
     event.Check(GetStatusBar() != nullptr);
 }

@@ -16,77 +16,6 @@ double Now()
     return static_cast<double>(g_get_monotonic_time()) / 1e6;
 }
 
-// The clipboard says when its owner changes; only then is it asked whether it holds text. Asking it on every
-// menu update would send a request each time.
-struct ClipboardWatch
-{
-    bool hasText = false;
-
-    static ClipboardWatch& Get()
-    {
-        static ClipboardWatch* watch = [] {
-            auto* w = new ClipboardWatch;
-            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-            g_signal_connect(clipboard, "owner-change", G_CALLBACK(OwnerChanged), w);
-            Ask(clipboard, w);
-            return w;
-        }();
-        return *watch;
-    }
-
-    static void Ask(GtkClipboard* clipboard, ClipboardWatch* w)
-    {
-        gtk_clipboard_request_targets(clipboard, Answered, w);
-    }
-    static void OwnerChanged(GtkClipboard* clipboard, GdkEvent*, gpointer w)
-    {
-        Ask(clipboard, static_cast<ClipboardWatch*>(w));
-    }
-    static void Answered(GtkClipboard*, GdkAtom* atoms, gint count, gpointer w)
-    {
-        static_cast<ClipboardWatch*>(w)->hasText = count > 0 && gtk_targets_include_text(atoms, count);
-    }
-};
-
-wxString PathFromUri(const char* uri)
-{
-    gchar* name = g_filename_from_uri(uri, nullptr, nullptr);
-    if (!name)
-        return wxString();
-    wxString path = wxString::FromUTF8(name);
-    if (path.empty())
-        path = wxString(name, *wxConvFileName);
-    g_free(name);
-    return path;
-}
-}
-
-EditorText& EditorText::operator=(EditorText&& other) noexcept
-{
-    if (this != &other)
-    {
-        Wipe();
-        m_text = other.m_text;
-        m_bytes = other.m_bytes;
-        other.m_text = nullptr;
-    }
-    return *this;
-}
-
-EditorText::~EditorText()
-{
-    Wipe();
-}
-
-void EditorText::Wipe()
-{
-    if (m_text)
-    {
-        OPENSSL_cleanse(m_text, m_bytes);
-        g_free(m_text);
-    }
-    m_text = nullptr;
-    m_bytes = 0;
 }
 
 // The handlers of the view's and the buffer's signals.
@@ -110,7 +39,7 @@ struct EditorSignals
         long from = gtk_text_iter_get_offset(start), to = gtk_text_iter_get_offset(end);
         gchar* text = gtk_text_buffer_get_text(buffer, start, end, TRUE);
         size_t bytes = strlen(text);
-        EditorText owned(text, bytes);
+        GtkText owned(text, bytes);
         e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
     }
 
@@ -151,33 +80,6 @@ struct EditorSignals
             e->m_history.End();
         }
     }
-
-    static void DataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-                             guint time, Editor* e)
-    {
-        if (gtk_selection_data_get_target(data) != gdk_atom_intern_static_string("text/uri-list"))
-            return;
-        wxArrayString paths;
-        if (gchar** uris = gtk_selection_data_get_uris(data))
-        {
-            for (gchar** uri = uris; *uri; ++uri)
-            {
-                wxString path = PathFromUri(*uri);
-                if (!path.empty())
-                    paths.push_back(path);
-            }
-            g_strfreev(uris);
-        }
-        gtk_drag_finish(context, !paths.empty(), FALSE, time);
-        g_signal_stop_emission_by_name(view, "drag-data-received");
-        // The prompt that follows must take the keyboard from the program the file came from. A window manager
-        // that prevents focus stealing gives it only to a window whose own window has it, and only for an
-        // action of the person: the window is brought forward as of the drop's time, as a click would.
-        if (!paths.empty())
-            gtk_window_present_with_time(GTK_WINDOW(gtk_widget_get_toplevel(view)), time);
-        if (!paths.empty() && e->m_dropFiles)
-            e->m_dropFiles(paths);
-    }
 };
 
 Editor::Editor(wxWindow* parent, const wxSize& size, long style)
@@ -195,21 +97,9 @@ Editor::Editor(wxWindow* parent, const wxSize& size, long style)
     KeepClipboardSecret(GTK_TEXT_VIEW(view));
     g_signal_connect(view, "drag-begin", G_CALLBACK(EditorSignals::DragBegin), this);
     g_signal_connect(view, "drag-end", G_CALLBACK(EditorSignals::DragEnd), this);
-    g_signal_connect(view, "drag-data-received", G_CALLBACK(EditorSignals::DataReceived), this);
-    // File lists first, so that a file manager's drag (which also offers the names as text) opens the file.
-    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
-    gtk_target_list_add_uri_targets(targets, 0);
-    if (GtkTargetList* own = gtk_drag_dest_get_target_list(view))
-    {
-        gint count = 0;
-        GtkTargetEntry* table = gtk_target_table_new_from_list(own, &count);
-        gtk_target_list_add_table(targets, table, static_cast<guint>(count));
-        gtk_target_table_free(table, count);
-    }
-    gtk_drag_dest_set_target_list(view, targets);
-    gtk_target_list_unref(targets);
+    AcceptFileDrops();
 
-    ClipboardWatch::Get();
+    ClipboardHasText();
 }
 
 Editor::~Editor()
@@ -236,14 +126,14 @@ long Editor::Caret() const
     return gtk_text_iter_get_offset(&caret);
 }
 
-EditorText Editor::GetUtf8(long from, long to) const
+GtkText Editor::GetUtf8(long from, long to) const
 {
     GtkTextBuffer* buffer = Buffer();
     GtkTextIter start, end;
     gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<gint>(from));
     gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(to));
     gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
-    return EditorText(text, strlen(text));
+    return GtkText(text, strlen(text));
 }
 
 TextPieces Editor::Pieces() const
@@ -251,14 +141,14 @@ TextPieces Editor::Pieces() const
     struct Reading
     {
         long at = 0, end = 0;
-        EditorText piece;
+        GtkText piece;
     };
     auto reading = std::make_shared<Reading>();
     reading->end = GetLastPosition();
     return [this, reading](const char*& data, size_t& size) {
         if (reading->at >= reading->end)
         {
-            reading->piece = EditorText();
+            reading->piece = GtkText();
             return false;
         }
         long to = std::min(reading->end, reading->at + (1L << 16));
@@ -361,7 +251,7 @@ bool Editor::CanRedo() const
 
 bool Editor::CanPaste() const
 {
-    return IsEditable() && ClipboardWatch::Get().hasText;
+    return IsEditable() && ClipboardHasText();
 }
 
 bool Editor::SetFont(const wxFont& font)

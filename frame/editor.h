@@ -7,6 +7,7 @@
 #include "core/match_index.h"
 #include "core/secret.h"
 #include "core/undo_history.h"
+#include "frame/gtk_text.h"
 #include "sealed/sealed_file.h"
 
 #include <functional>
@@ -16,27 +17,7 @@
 
 typedef struct _GtkTextBuffer GtkTextBuffer;
 
-// UTF-8 text that the view handed out; wiped when it is freed.
 class wxTopLevelWindow;
-
-class EditorText
-{
-public:
-    EditorText() = default;
-    EditorText(char* text, size_t bytes) : m_text(text), m_bytes(bytes) {}
-    EditorText(EditorText&& other) noexcept : m_text(other.m_text), m_bytes(other.m_bytes) { other.m_text = nullptr; }
-    EditorText& operator=(EditorText&& other) noexcept;
-    ~EditorText();
-
-    const char* data() const { return m_text ? m_text : ""; }
-    size_t size() const { return m_bytes; }
-
-private:
-    void Wipe();
-
-    char* m_text = nullptr;
-    size_t m_bytes = 0;
-};
 
 class Editor : public wxTextCtrl
 {
@@ -45,7 +26,7 @@ public:
     ~Editor() override;
 
     // The text between two positions (the whole text by default), as UTF-8.
-    EditorText GetUtf8(long from = 0, long to = -1) const;
+    GtkText GetUtf8(long from = 0, long to = -1) const;
     // The whole text in pieces of some thousand characters, each wiped when the next is taken: for writing a
     // large text without a copy of all of it.
     TextPieces Pieces() const;
@@ -86,6 +67,8 @@ public:
 
     // Where files dropped on the editor go (the paths as they came); text drops are the view's own.
     void SetFileDropHandler(std::function<void(const wxArrayString&)> handler) { m_dropFiles = std::move(handler); }
+    // Hands files dropped on the view to that handler.
+    void FilesDropped(const wxArrayString& paths);
 
     // Called once the caret has moved (by any command, key or click), after the change that moved it: a burst of
     // moves brings one call.
@@ -137,6 +120,8 @@ protected:
 
 private:
     friend struct EditorSignals;
+    // Files dropped on the view go to the handler set with SetFileDropHandler (editor_drops.cpp).
+    void AcceptFileDrops();
     // Applies a step of the history with recording switched off, then puts the caret at caret.
     void Apply(const UndoStep& step, bool undo);
     long Caret() const;

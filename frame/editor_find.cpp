@@ -9,7 +9,7 @@ long Editor::Find(const TextPattern& pattern, long from, bool forward) const
 {
     return m_matches.Find(pattern, from, forward, GetLastPosition(),
                           [this](long start, long end, const std::function<void(const char*, size_t)>& use) {
-                              EditorText text = GetUtf8(start, end);
+                              GtkText text = GetUtf8(start, end);
                               use(text.data(), text.size());
                           });
 }
@@ -18,7 +18,7 @@ wxString Editor::GetRange(long from, long to) const
 {
     if (from >= to)
         return wxString();
-    EditorText text = GetUtf8(from, to);
+    GtkText text = GetUtf8(from, to);
     return wxString::FromUTF8(text.data(), text.size());
 }
 

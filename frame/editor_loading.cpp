@@ -126,7 +126,7 @@ void Editor::ReplaceEach(const std::vector<long>& starts, long chars, const std:
         while (first > 0 && starts[first] - (starts[first - 1] + chars) < kApart)
             --first;
         const long from = starts[first], to = starts[last - 1] + chars;
-        EditorText old = GetUtf8(from, to);
+        GtkText old = GetUtf8(from, to);
         SecretBytes rewritten;
         rewritten.reserve(old.size() + (last - first) * with.size());
         const char* text = old.data();

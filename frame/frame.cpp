@@ -1,8 +1,7 @@
 #include "frame/frame.h"
-#include "app/app.h"
 #include "frame/text_watcher.h"
-#include "app/catalogue.h"
-#include "app/icons.h"
+#include "resources/catalogue.h"
+#include "resources/icons.h"
 #include "sealed/sealed.h"
 
 #include <gtk/gtk.h>
@@ -99,13 +98,9 @@ Editor* MyFrame::CreateEditor(long style)
             UpdateStatusLine();
     });
     editor->SetFileDropHandler([this](const wxArrayString& paths) {
-        wxString* files = new wxString[paths.size()];
-        for (size_t i = 0; i < paths.size(); ++i)
-            files[i] = paths[i];
-        wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
-        event.SetEventObject(this);
         // After the drop has finished: the guard and the password prompt are modal.
-        GetEventHandler()->QueueEvent(event.Clone());
+        m_droppedMeanwhile = paths[0];
+        CallAfter(&MyFrame::OpenDropped);
     });
     return editor;
 }

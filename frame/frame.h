@@ -5,6 +5,7 @@
 #include "frame/session_end.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 #include <wx/fdrepdlg.h>
 #include <wx/filedlg.h>
@@ -31,11 +32,21 @@ public:
     void NewDocument();
     bool Save();
     bool SaveAs();
-    bool SaveDocument(const wxString& path, const Secret& password, bool followLinks = true);
+    // Saves under path and password without asking anything, as Save As does once everything is asked.
+    bool SaveDocument(const wxString& path, const Secret& password);
     void OpenWithDialog();
+    // How an open ended: the file is the document now; it is not (the person was told why, or answered no, or
+    // cancelled after a wrong password); or the person cancelled the first password prompt, where a chooser
+    // that led there comes back.
+    enum class Opened
+    {
+        kYes,
+        kNo,
+        kCancelled
+    };
     // beforeAsking, if given, runs once before the first question goes over this window; the prompt is built
     // by then, so that what it waits for costs no time of its own.
-    bool OpenDocument(const wxString& path, const std::function<void()>& beforeAsking = nullptr);
+    Opened OpenDocument(const wxString& path, const std::function<void()>& beforeAsking = nullptr);
     bool LoadDocument(const wxString& path, const Secret& password);
 
     // Status line and view (view.cpp), settings (settings.cpp).
@@ -129,15 +140,19 @@ private:
     wxString FileName() const;
     // Refreshes the title after the document's name changed.
     void SetDocument();
-    // Whether the document may be written to path: asks when the file there is no longer the one read from
-    // or last written to (followLinks then says whether a link found at path may be followed).
-    bool MayReplace(const wxString& path, bool& followLinks);
-    // Whether the file at path may be replaced although a person protected it (read-only, or other names for it):
-    // asks about each, under caption.
-    bool MayBreakProtection(const wxString& path, bool followLinks, const char* caption);
-    bool ChooseSavePath(wxFileDialog& files, wxString& path);
+    // Whether the planned file at path may be replaced although a person protected it (read-only, or other names
+    // for it): asks about each, under caption.
+    bool MayBreakProtection(const DiskDocument::SavePlan& plan, const wxString& path, const char* caption);
+    // The save to the name chosen in files (path), once the person has answered the questions about the file
+    // there; none when they cancel.
+    std::optional<DiskDocument::SavePlan> ChooseSavePath(wxFileDialog& files, wxString& path);
     // Whether a text too large to open quickly may be saved: says so first, under caption.
-    bool MaySaveLarge(const char* caption);
+    bool MaySaveLarge(const DiskDocument::SavePlan& plan, const char* caption);
+    // Makes the planned save, under password or the document's own (null); a failure is told under caption
+    // (or not at all without one).
+    bool Saved(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption);
+    // How the document learns whether the text is longer than a limit.
+    DiskDocument::TextLonger TextLonger() const;
     bool AskToOverwrite(const wxString& path);
     bool AskNewPassword(const wxString& path, Secret& password);
     // The find dialog's event's search becomes the search data.
@@ -145,8 +160,8 @@ private:
     // Reads the examined file into a new editor under password; the result says why not.
     DocumentResult Load(DocumentFile& file, const Secret& password);
 
-    // A new editor control filling the client area, with its watcher in front, whose dropped files reach
-    // OnDropFiles.
+    // A new editor control filling the client area, with its watcher in front, whose dropped files open as
+    // documents (OpenDropped).
     Editor* CreateEditor(long style);
     // Puts text in the place of the editor control, with the old one's font.
     void ReplaceEditor(Editor* text);

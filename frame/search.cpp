@@ -1,11 +1,11 @@
 // Find, find next, replace and replace all through the toolkit's modeless find dialog. The search goes one way
 // from the selection, never wraps around, and never matches across a line break.
-#include "app/app.h"
 #include "core/text_search.h"
 #include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
 #include "dialogs/whole_text.h"
 #include "frame/frame.h"
+#include "resources/catalogue.h"
 
 #include <wx/msgdlg.h>
 
@@ -67,7 +67,7 @@ void MyFrame::OnReplaceDialog(wxFindDialogEvent& event)
     TextPattern pattern = PatternOf(m_findData->GetFindString(), MatchCase());
     if (from != to && to - from == pattern.Chars())
     {
-        EditorText selected = m_text->GetUtf8(from, to);
+        GtkText selected = m_text->GetUtf8(from, to);
         if (pattern.FindFirst(selected.data(), selected.size()) == 0)
         {
             Editor::Step step(m_text);

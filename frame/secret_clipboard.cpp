@@ -1,5 +1,6 @@
 #include "frame/secret_clipboard.h"
 #include "core/secret.h"
+#include "frame/gtk_text.h"
 
 #include <cstring>
 
@@ -55,12 +56,10 @@ void Clear(GtkClipboard*, gpointer owner)
 }
 
 // Puts text (the toolkit's, wiped and freed here) on the clipboard of widget's display.
-void PutOnClipboard(GtkWidget* widget, gchar* text)
+void PutOnClipboard(GtkWidget* widget, gchar* handed)
 {
-    size_t length = strlen(text);
-    auto* copied = new Copied{SecretBytes(text, text + length)};
-    OPENSSL_cleanse(text, length);
-    g_free(text);
+    const GtkText text(handed);
+    auto* copied = new Copied{SecretBytes(text.data(), text.data() + text.size())};
 
     Targets targets;
     GtkClipboard* clipboard = gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD);
@@ -151,11 +150,8 @@ void GivePrimary(GtkClipboard*, GtkSelectionData* data, guint info, gpointer own
     GtkTextIter from, to;
     if (!gtk_text_buffer_get_selection_bounds(buffer, &from, &to))
         return;
-    gchar* text = gtk_text_buffer_get_text(buffer, &from, &to, FALSE);
-    size_t length = strlen(text);
-    gtk_selection_data_set_text(data, text, static_cast<gint>(length));
-    OPENSSL_cleanse(text, length);
-    g_free(text);
+    const GtkText text(gtk_text_buffer_get_text(buffer, &from, &to, FALSE));
+    gtk_selection_data_set_text(data, text.data(), static_cast<gint>(text.size()));
 }
 
 void KeepSelection(GtkClipboard*, gpointer)
@@ -235,4 +231,44 @@ void KeepClipboardSecret(GtkTextView* view)
     g_signal_connect_after(view, "notify::buffer", G_CALLBACK(OnBufferShown), nullptr);
     TakeBackPrimary(view);
     g_signal_connect_after(gtk_text_view_get_buffer(view), "mark-set", G_CALLBACK(OnMarkSet), view);
+}
+
+namespace
+{
+// The clipboard says when its owner changes; only then is it asked whether it holds text. Asking it on every
+// menu update would send a request each time.
+struct ClipboardWatch
+{
+    bool hasText = false;
+
+    static ClipboardWatch& Get()
+    {
+        static ClipboardWatch* watch = [] {
+            auto* w = new ClipboardWatch;
+            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+            g_signal_connect(clipboard, "owner-change", G_CALLBACK(OwnerChanged), w);
+            Ask(clipboard, w);
+            return w;
+        }();
+        return *watch;
+    }
+
+    static void Ask(GtkClipboard* clipboard, ClipboardWatch* w)
+    {
+        gtk_clipboard_request_targets(clipboard, Answered, w);
+    }
+    static void OwnerChanged(GtkClipboard* clipboard, GdkEvent*, gpointer w)
+    {
+        Ask(clipboard, static_cast<ClipboardWatch*>(w));
+    }
+    static void Answered(GtkClipboard*, GdkAtom* atoms, gint count, gpointer w)
+    {
+        static_cast<ClipboardWatch*>(w)->hasText = count > 0 && gtk_targets_include_text(atoms, count);
+    }
+};
+}
+
+bool ClipboardHasText()
+{
+    return ClipboardWatch::Get().hasText;
 }

@@ -13,3 +13,7 @@ extern const char* const kSecretHintValue;
 // primary selection, which carries the hint too and leaves the view's selection alone when another takes it; a
 // drag of its text carries the hint as well. Every single-line field of the program copies and cuts the same way.
 void KeepClipboardSecret(GtkTextView* view);
+
+// Whether the clipboard holds text now. The clipboard is asked only when its owner changes: asking it on every
+// menu update would send a request each time.
+bool ClipboardHasText();

@@ -1,5 +1,5 @@
 #include "frame/session_end.h"
-#include "app/app.h"
+#include "resources/catalogue.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "core/settings_keys.h"
 #include "frame/frame.h"
 #include "frame/window_frame.h"
-#include "sealed/replace_file.h"
+#include "replace/replace_file.h"
 
 #include <fcntl.h>
 #include <memory>
@@ -171,7 +171,7 @@ void MyFrame::SaveSettings()
         config->Write(settings::kWindowPosHeight, kept.size->height);
     }
     config->Write(settings::kFontInfo, m_text->GetFont().GetNativeFontInfoDesc());
-    config->Write(settings::kWrap, (m_text->GetWindowStyleFlag() & wxHSCROLL) == 0);
+    config->Write(settings::kWrap, m_text->Wraps());
     config->Write(settings::kStatusBar, m_showStatusBar);
 
     wxMemoryOutputStream out;

@@ -37,7 +37,7 @@ void MyFrame::ShowStatusBar(bool show)
 {
     m_showStatusBar = show;
     wxStatusBar* bar = GetStatusBar();
-    bool wanted = show && (m_text->GetWindowStyleFlag() & wxHSCROLL) != 0;
+    bool wanted = show && !m_text->Wraps();
     if ((bar != nullptr) == wanted)
         return;
     if (!wanted)
@@ -61,7 +61,7 @@ void MyFrame::OnTextUpdated(wxCommandEvent&)
 
 void MyFrame::OnWrap(wxCommandEvent&)
 {
-    SetWrap((m_text->GetWindowStyleFlag() & wxHSCROLL) != 0);
+    SetWrap(!m_text->Wraps());
 }
 
 void MyFrame::OnFont(wxCommandEvent&)

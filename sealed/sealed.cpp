@@ -20,35 +20,6 @@ const int kBlock = kBlockLength;
 
 sealed_testing::SaltSource saltSource = nullptr;
 
-// Key and IV for this password and salt; wiped when it goes out of scope.
-struct Derived
-{
-    unsigned char key[EVP_MAX_KEY_LENGTH];
-    unsigned char iv[EVP_MAX_IV_LENGTH];
-    ~Derived() { OPENSSL_cleanse(this, sizeof *this); }
-
-    bool From(const unsigned char* salt, const unsigned char* password, int passwordLength, KeyForm form)
-    {
-        // A null password would make the derivation return without deriving anything.
-        static const unsigned char none = 0;
-        if (!password)
-            password = &none;
-        if (form == KeyForm::kPbkdf2)
-        {
-            // Key and IV in one stream of derived bytes, as openssl enc -pbkdf2 takes them.
-            unsigned char both[32 + 16];
-            bool made = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password), passwordLength, salt, kSaltLength,
-                                          kPbkdf2Iterations, EVP_sha256(), sizeof both, both) == 1;
-            memcpy(key, both, 32);
-            memcpy(iv, both + 32, 16);
-            OPENSSL_cleanse(both, sizeof both);
-            return made;
-        }
-        const EVP_MD* digest = form == KeyForm::kSha256 ? EVP_sha256() : EVP_md5();
-        return EVP_BytesToKey(EVP_aes_256_cbc(), digest, salt, password, passwordLength, 1, key, iv) == 32;
-    }
-};
-
 // A fresh salt after the magic: the header of a new file.
 bool NewHeader(unsigned char* header)
 {
@@ -114,12 +85,63 @@ CipherStream::~CipherStream()
     delete m_context;
 }
 
-bool CipherStream::Start(const unsigned char* header, const unsigned char* password, int passwordLength,
-                         KeyForm form, int encrypt)
+FileKey::FileKey(const FileKey& other)
 {
-    Derived derived;
-    return m_context->cipher && derived.From(header + kMagicLength, password, passwordLength, form) &&
-           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, derived.key, derived.iv, encrypt) == 1;
+    *this = other;
+}
+
+FileKey& FileKey::operator=(const FileKey& other)
+{
+    memcpy(m_salt, other.m_salt, sizeof m_salt);
+    memcpy(m_key, other.m_key, sizeof m_key);
+    memcpy(m_iv, other.m_iv, sizeof m_iv);
+    m_form = other.m_form;
+    m_made = other.m_made;
+    return *this;
+}
+
+FileKey::~FileKey()
+{
+    OPENSSL_cleanse(m_key, sizeof m_key);
+    OPENSSL_cleanse(m_iv, sizeof m_iv);
+}
+
+bool FileKey::Derive(const unsigned char* header, const unsigned char* password, int passwordLength, KeyForm form)
+{
+    m_made = false;
+    m_form = form;
+    if (!header || !HasMagic(header) || !ValidPassword(password, passwordLength))
+        return false;
+    memcpy(m_salt, header + kMagicLength, kSaltLength);
+    // A null password would make the derivation return without deriving anything.
+    static const unsigned char none = 0;
+    if (!password)
+        password = &none;
+    if (form == KeyForm::kPbkdf2)
+    {
+        // Key and IV in one stream of derived bytes, as openssl enc -pbkdf2 takes them.
+        unsigned char both[sizeof m_key + sizeof m_iv];
+        m_made = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password), passwordLength, m_salt, kSaltLength,
+                                   kPbkdf2Iterations, EVP_sha256(), sizeof both, both) == 1;
+        memcpy(m_key, both, sizeof m_key);
+        memcpy(m_iv, both + sizeof m_key, sizeof m_iv);
+        OPENSSL_cleanse(both, sizeof both);
+        return m_made;
+    }
+    const EVP_MD* digest = form == KeyForm::kSha256 ? EVP_sha256() : EVP_md5();
+    m_made = EVP_BytesToKey(EVP_aes_256_cbc(), digest, m_salt, password, passwordLength, 1, m_key, m_iv) == 32;
+    return m_made;
+}
+
+bool FileKey::Fits(const unsigned char* header) const
+{
+    return m_made && header && HasMagic(header) && memcmp(header + kMagicLength, m_salt, kSaltLength) == 0;
+}
+
+bool CipherStream::Start(const FileKey& key, int encrypt)
+{
+    return m_context->cipher && key.m_made &&
+           EVP_CipherInit_ex(m_context->cipher, EVP_aes_256_cbc(), nullptr, key.m_key, key.m_iv, encrypt) == 1;
 }
 
 int CipherStream::Update(const unsigned char* in, int length, unsigned char* out)
@@ -138,17 +160,21 @@ int CipherStream::Final(unsigned char* out)
 
 bool SealStream::Begin(const unsigned char* password, int passwordLength, unsigned char* header, KeyForm form)
 {
-    if (!ValidPassword(password, passwordLength) || !NewHeader(header))
-        return false;
-    return Start(header, password, passwordLength, form, 1);
+    FileKey key;
+    return ValidPassword(password, passwordLength) && NewHeader(header) &&
+           key.Derive(header, password, passwordLength, form) && Start(key, 1);
 }
 
 bool UnsealStream::Begin(const unsigned char* header, const unsigned char* password, int passwordLength,
                          KeyForm form)
 {
-    if (!header || !HasMagic(header) || !ValidPassword(password, passwordLength))
-        return false;
-    return Start(header, password, passwordLength, form, 0);
+    FileKey key;
+    return key.Derive(header, password, passwordLength, form) && Start(key, 0);
+}
+
+bool UnsealStream::Begin(const unsigned char* header, const FileKey& key)
+{
+    return key.Fits(header) && Start(key, 0);
 }
 
 void PrepareSealing()
@@ -162,22 +188,17 @@ void PrepareSealing()
     EVP_KDF_free(EVP_KDF_fetch(nullptr, "PBKDF2", nullptr));
 }
 
-bool LastBlockFits(const unsigned char* header, const unsigned char* tail, size_t tailLength,
-                   const unsigned char* password, int passwordLength, KeyForm form)
+bool LastBlockFits(const FileKey& key, const unsigned char* tail, size_t tailLength)
 {
-    if (!header || !tail || (tailLength != kBlock && tailLength != 2 * kBlock) || !HasMagic(header) ||
-        !ValidPassword(password, passwordLength))
-        return false;
-    Derived derived;
-    if (!derived.From(header + kMagicLength, password, passwordLength, form))
+    if (!key.m_made || !tail || (tailLength != kBlock && tailLength != 2 * kBlock))
         return false;
     // In CBC the last block needs only the block before it (or the IV) to be decrypted.
-    const unsigned char* chain = tailLength == 2 * kBlock ? tail : derived.iv;
+    const unsigned char* chain = tailLength == 2 * kBlock ? tail : key.m_iv;
     const unsigned char* last = tail + tailLength - kBlock;
     std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     unsigned char plain[2 * kBlock];
     int n = 0;
-    bool decrypted = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, derived.key, chain) == 1 &&
+    bool decrypted = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.m_key, chain) == 1 &&
                      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
                      EVP_DecryptUpdate(ctx.get(), plain, &n, last, kBlock) == 1 && n == kBlock;
     bool fits = false;
@@ -231,86 +252,6 @@ int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* p
     return 0;
 }
 
-long WholeCharacters(const unsigned char* s, size_t n, bool final)
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        unsigned char c = s[i];
-        if (c == 0)
-            return -1;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t len;
-        unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
-        if (c >= 0xc2 && c <= 0xdf)
-            len = 2;
-        else if (c >= 0xe0 && c <= 0xef)
-        {
-            len = 3;
-            if (c == 0xe0)
-                lo = 0xa0;
-            else if (c == 0xed)
-                hi = 0x9f;
-        }
-        else if (c >= 0xf0 && c <= 0xf4)
-        {
-            len = 4;
-            if (c == 0xf0)
-                lo = 0x90;
-            else if (c == 0xf4)
-                hi = 0x8f;
-        }
-        else
-            return -1;
-        size_t have = std::min(len, n - i);
-        if (have > 1 && (s[i + 1] < lo || s[i + 1] > hi))
-            return -1;
-        for (size_t k = 2; k < have; ++k)
-            if ((s[i + k] & 0xc0) != 0x80)
-                return -1;
-        if (have < len)
-            return final ? -1 : static_cast<long>(i);
-        i += len;
-    }
-    return static_cast<long>(i);
-}
-
-bool LooksLikeWrongKey(const unsigned char* plain, size_t size)
-{
-    // A byte order mark: a text in UTF-16 or UTF-32, whatever its characters' bytes look like.
-    static const unsigned char kMarks[][4] = {{0xff, 0xfe}, {0xfe, 0xff}, {0, 0, 0xfe, 0xff}};
-    for (const unsigned char* mark : kMarks)
-    {
-        size_t length = mark[0] == 0 ? 4 : 2;
-        if (size >= length && std::equal(mark, mark + length, plain))
-            return false;
-    }
-    for (size_t i = 0; i < std::min<size_t>(size, 64); ++i)
-    {
-        unsigned char c = plain[i];
-        bool textual = c == 0 || (c >= '\t' && c <= '\r') || c == 0x1b;
-        if ((c < 0x20 && !textual) || c == 0x7f)
-            return true;
-    }
-    return false;
-}
-
-bool OnlyTextCharacters(const char* text, size_t size)
-{
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < size; ++i)
-    {
-        unsigned char c = s[i];
-        if ((c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7f || (c == 0xc2 && i + 1 < size && s[i + 1] < 0xa0))
-            return false;
-    }
-    return true;
-}
-
 namespace
 {
 // Fills buffer from source as far as it goes; false when the source fails.
@@ -328,20 +269,20 @@ bool Fill(const ByteSource& source, unsigned char* buffer, size_t length, size_t
     }
     return true;
 }
+
+// The header from source; kDone when it is a sealed file's.
+UnsealResult ReadHeader(const ByteSource& source, unsigned char* header)
+{
+    size_t got = 0;
+    if (!Fill(source, header, kHeaderLength, got))
+        return UnsealResult::kReadFailed;
+    return got == kHeaderLength && HasMagic(header) ? UnsealResult::kDone : UnsealResult::kNotSealed;
 }
 
-UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
-                        const TextSink& take, KeyForm form)
+// The rest of the file after its header, through a stream already keyed.
+UnsealResult UnsealBody(const ByteSource& source, UnsealStream& unseal, const TextSink& take)
 {
-    unsigned char header[kHeaderLength];
     size_t got = 0;
-    if (!Fill(source, header, sizeof header, got))
-        return UnsealResult::kReadFailed;
-    if (got != sizeof header || !HasMagic(header))
-        return UnsealResult::kNotSealed;
-    UnsealStream unseal;
-    if (!unseal.Begin(header, password, passwordLength, form))
-        return UnsealResult::kReadFailed;
 
     // A piece of plain text starts with what the last one left of a character cut in two. The ciphertext is
     // read a whole step at a time, whatever sizes the source hands out, so that the end is known when it comes.
@@ -390,4 +331,30 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
     if (notText)
         return wrongKey ? UnsealResult::kWrongPassword : UnsealResult::kNotText;
     return UnsealResult::kDone;
+}
+}
+
+UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
+                        const TextSink& take, KeyForm form)
+{
+    unsigned char header[kHeaderLength];
+    UnsealResult read = ReadHeader(source, header);
+    if (read != UnsealResult::kDone)
+        return read;
+    UnsealStream unseal;
+    if (!unseal.Begin(header, password, passwordLength, form))
+        return UnsealResult::kReadFailed;
+    return UnsealBody(source, unseal, take);
+}
+
+UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take)
+{
+    unsigned char header[kHeaderLength];
+    UnsealResult read = ReadHeader(source, header);
+    if (read != UnsealResult::kDone)
+        return read;
+    UnsealStream unseal;
+    if (!unseal.Begin(header, key))
+        return UnsealResult::kWrongPassword;
+    return UnsealBody(source, unseal, take);
 }

@@ -50,6 +50,31 @@ int Seal(const unsigned char* plain, int plainLength, const unsigned char* passw
 int Unseal(const unsigned char* sealed, int sealedLength, const unsigned char* password, int passwordLength,
            SealedBuffer* out);
 
+// Key and IV made from a password and the salt of one file in one key form: made once, then used both to test
+// the file's last block and to read it. Wiped when it goes.
+class FileKey
+{
+public:
+    FileKey() = default;
+    FileKey(const FileKey& other);
+    FileKey& operator=(const FileKey& other);
+    ~FileKey();
+    // From the salt in header (kHeaderLength bytes); false when header is not a sealed file's or no key can be made.
+    bool Derive(const unsigned char* header, const unsigned char* password, int passwordLength, KeyForm form);
+    KeyForm Form() const { return m_form; }
+    // Whether header is that of a file this key was made for: the magic, then the same salt.
+    bool Fits(const unsigned char* header) const;
+
+private:
+    friend class CipherStream;
+    friend bool LastBlockFits(const FileKey& key, const unsigned char* tail, size_t tailLength);
+    unsigned char m_salt[kSaltLength] = {};
+    unsigned char m_key[32] = {};
+    unsigned char m_iv[16] = {};
+    KeyForm m_form = KeyForm::kMd5;
+    bool m_made = false;
+};
+
 // What sealing and unsealing in pieces share: one cipher, fed a piece at a time.
 class CipherStream
 {
@@ -67,9 +92,8 @@ public:
 protected:
     CipherStream();
     ~CipherStream();
-    // Keys the cipher from the salt that follows the magic in header; false when no key can be made.
-    bool Start(const unsigned char* header, const unsigned char* password, int passwordLength, KeyForm form,
-               int encrypt);
+    // Keys the cipher; false when it cannot be keyed.
+    bool Start(const FileKey& key, int encrypt);
 
 private:
     struct Context;
@@ -93,6 +117,8 @@ public:
     // Starts from the first kHeaderLength bytes of the file; false when they are not a sealed file's.
     bool Begin(const unsigned char* header, const unsigned char* password, int passwordLength,
                KeyForm form = KeyForm::kMd5);
+    // The same with the key already made for this file; false when header is not that file's.
+    bool Begin(const unsigned char* header, const FileKey& key);
 };
 
 // The number of bytes at the start of s that are whole characters of well-formed UTF-8 (RFC 3629: no overlong
@@ -133,12 +159,13 @@ enum class UnsealResult
 // for sure. The one reader of sealed text: files, tests and the fuzzer all come through here.
 UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
                         const TextSink& take, KeyForm form = KeyForm::kMd5);
+// The same with the key already made for the file (a file of another salt is not its file: kWrongPassword).
+UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take);
 
 // Loads the library's configuration and looks up the cipher, digests and key derivation, work that would
 // otherwise fall on the first open or save; for a moment when the program waits anyway.
 void PrepareSealing();
 
-// Whether the file whose header and tail these are ends in valid padding under password in this form: a quick
-// test of a password, which decrypts one block only. tail is the file's last two blocks, or its only one.
-bool LastBlockFits(const unsigned char* header, const unsigned char* tail, size_t tailLength,
-                   const unsigned char* password, int passwordLength, KeyForm form);
+// Whether the file whose key and tail these are ends in valid padding under the key: a quick test of a password,
+// which decrypts one block only. tail is the file's last two blocks, or its only one.
+bool LastBlockFits(const FileKey& key, const unsigned char* tail, size_t tailLength);

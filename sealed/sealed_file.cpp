@@ -64,10 +64,22 @@ private:
 };
 }
 
+namespace
+{
+ByteSource FromFile(int fd)
+{
+    return [fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
+}
+}
+
 UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form)
 {
-    auto source = [fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
-    return UnsealText(source, password.data(), password.size(), take, form);
+    return UnsealText(FromFile(fd), password.data(), password.size(), take, form);
+}
+
+UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take)
+{
+    return UnsealText(FromFile(fd), key, take);
 }
 
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks,

@@ -2,7 +2,7 @@
 // Sealed files on disk: read from an open file, written whole or not at all.
 
 #include "core/secret.h"
-#include "sealed/replace_file.h"
+#include "replace/replace_file.h"
 #include "sealed/sealed.h"
 
 #include <functional>
@@ -10,6 +10,8 @@
 
 // Reads and unseals the file open at fd from where it stands, handing the text to take as UnsealText does.
 UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form = KeyForm::kMd5);
+// The same with the key already made for the file.
+UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take);
 
 // Hands out a text piece by piece (UTF-8): each call sets the next piece and returns true, or returns false at
 // the end. A piece stays valid until the next call.

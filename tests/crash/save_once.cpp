@@ -29,5 +29,6 @@ int main(int argc, char** argv)
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);
-    return document.Save(argv[1], password, OnePiece(text.data(), text.size())).Done() ? 0 : 1;
+    const DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(argv[1], [](long long) { return false; });
+    return document.Save(plan, password, OnePiece(text.data(), text.size())).Done() ? 0 : 1;
 }

@@ -1,20 +1,36 @@
 // Documents among other writers, odd files and failing disks.
 #include "document_fixture.h"
 
-// Each failing step is the document unit's to test; the window's part is the message and a document still
-// modified, named and under its password.
-TEST_F(DocumentTest, AFullDiskBringsTheSaveErrorAndKeepsTheDocumentModified)
+// Each failing step is the document unit's to test; the window's part is the message, which says why where the
+// person can do something about it, and a document still modified, named and under its password.
+TEST_F(DocumentTest, AFailingDiskBringsTheSaveErrorAndKeepsTheDocumentModified)
 {
-    wxString path = ModifiedNamedDocument();
-    const State before = Now();
-    const Bytes old = ReadBytes(path.utf8_string());
+    using Ops = replace_testing::FileOps;
+    const struct
     {
-        FileOpsGuard failing(sealed_testing::FileOps{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr, nullptr});
-        wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text("save_error"), Text("save"), kError, wxID_OK));
+        Ops ops;
+        const char* message;
+    } cases[] = {
+        {Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr, nullptr}, "save_error_full"},
+        {Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr, nullptr}, "save_error_denied"},
+        {Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr}, "save_error_replace"},
+        {Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr, nullptr}, "save_error"},
+    };
+    wxString path = ModifiedNamedDocument();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Ed()->AppendText("x");
+        const State before = Now();
+        const Bytes old = ReadBytes(path.utf8_string());
+        {
+            FileOpsGuard failing(c.ops);
+            wxTEST_DIALOG(Menu("mi_save"), ExpectMessage(Text(c.message), Text("save"), kError, wxID_OK));
+        }
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(ReadBytes(path.utf8_string()), old);
+        EXPECT_EQ(Entries(m_dir.path()), (std::vector<std::string>{"doc.txts", "doc.txts.plain"}));
     }
-    EXPECT_EQ(Now(), before);
-    EXPECT_EQ(ReadBytes(path.utf8_string()), old);
-    EXPECT_EQ(Entries(m_dir.path()), (std::vector<std::string>{"doc.txts", "doc.txts.plain"}));
     // Once the disk is well again, the same document saves under the same password.
     EXPECT_TRUE(SavesUnder(path, "pw"));
     EXPECT_FALSE(Ed()->IsModified());
@@ -126,26 +142,26 @@ TEST_F(DocumentTest, WhatCannotBeADocumentIsTurnedAwayBeforeThePrompt)
     WriteBytes(plain, FromString("a plain text, never sealed: no password can open it"));
 
     // Dropped or chosen, a pipe is said to be no file at once (nobody ever writes to it: no hang).
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("pipe.txts")))),
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(m_dir.Path("pipe.txts"))), MyFrame::Opened::kNo),
                   OpenFailure("fmt_not_a_file", U(m_dir.Path("pipe.txts"))));
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.path()))), OpenFailure("fmt_not_a_file", U(m_dir.path())));
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument("/dev/zero")), OpenFailure("fmt_not_a_file", "/dev/zero"));
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(m_dir.path())), MyFrame::Opened::kNo), OpenFailure("fmt_not_a_file", U(m_dir.path())));
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument("/dev/zero"), MyFrame::Opened::kNo), OpenFailure("fmt_not_a_file", "/dev/zero"));
     // Not sealed: said so before a password is asked, since none can help.
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(plain))), OpenFailure("fmt_not_sealed", U(plain)));
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(plain)), MyFrame::Opened::kNo), OpenFailure("fmt_not_sealed", U(plain)));
     // Gone: no cause of its own.
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(m_dir.Path("gone.txts")))),
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(m_dir.Path("gone.txts"))), MyFrame::Opened::kNo),
                   ExpectMessage(Text("open_error"), Text("open"), kError, wxID_OK));
     // Larger than opens quickly: a question first (its size in it, default no), and on yes the prompt.
     auto askLarge = [&](int answer) {
         return ExpectMessage(wxString::Format(Text("fmt_ask_large"), U(large), "95.4 MB", "67.1 MB"), Text("open"),
                              wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, answer);
     };
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))), askLarge(wxID_NO));
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(large))), askLarge(wxID_YES),
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(large)), MyFrame::Opened::kNo), askLarge(wxID_NO));
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(large)), MyFrame::Opened::kNo), askLarge(wxID_YES),
                   ExpectOpenPassword(U(large), "pw"), OpenFailure("fmt_wrong_password", U(large)),
                   ExpectOpenPassword(U(large), "", wxID_CANCEL));
     // At the limit, the prompt comes (and the damaged file fails as any other would, asking again).
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(U(limit))), ExpectOpenPassword(U(limit), "pw"),
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(U(limit)), MyFrame::Opened::kNo), ExpectOpenPassword(U(limit), "pw"),
                   OpenFailure("fmt_wrong_password", U(limit)), ExpectOpenPassword(U(limit), "", wxID_CANCEL));
     EXPECT_EQ(Now(), before);
 }
@@ -175,7 +191,7 @@ TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
         SCOPED_TRACE(c.name);
         wxString path = MakeFile("bytes.txts", c.text, "pw");
         ASSERT_TRUE(m_frame->LoadDocument(path, "pw"));
-        EditorText shown = Ed()->GetUtf8();
+        GtkText shown = Ed()->GetUtf8();
         EXPECT_EQ(std::string(shown.data(), shown.size()), c.text);
         EXPECT_FALSE(Ed()->IsModified());
         EXPECT_FALSE(Ed()->CanUndo());
@@ -209,7 +225,7 @@ TEST_F(DocumentTest, ATextPastTheLimitSavesAfterAWord)
     EXPECT_GT(ReadBytes(path.utf8_string()).size(), static_cast<size_t>(kLargestSealedFile));
     // The file it made opens again, after the question.
     Menu("mi_new");
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->OpenDocument(path)),
+    wxTEST_DIALOG(EXPECT_EQ(m_frame->OpenDocument(path), MyFrame::Opened::kYes),
                   ExpectMessage(wxString::Format(Text("fmt_ask_large"), path, "67.1 MB", "67.1 MB"), Text("open"),
                                 wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, wxID_YES),
                   ExpectOpenPassword(path, "pw"));

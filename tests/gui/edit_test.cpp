@@ -10,17 +10,6 @@ namespace
 class EditTest : public FrameTest
 {
 protected:
-
-    // Text as if it had just been opened: nothing to undo, not modified.
-    void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
-
-    std::pair<long, long> Selection()
-    {
-        long from = 0, to = 0;
-        Ed()->GetSelection(&from, &to);
-        return {from, to};
-    }
-
     // Puts text (or, with an empty text, only a picture) on the clipboard and waits until the editor knows.
     void SetClipboard(const wxString& text)
     {

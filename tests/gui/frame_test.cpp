@@ -1,4 +1,4 @@
-#include "app/icons.h"
+#include "resources/icons.h"
 #include "gui_support.h"
 
 #include <set>

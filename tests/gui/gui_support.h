@@ -1,6 +1,6 @@
 #pragma once
 #include "app/app.h"
-#include "app/catalogue.h"
+#include "resources/catalogue.h"
 #include "frame/frame.h"
 
 #include <algorithm>
@@ -186,6 +186,14 @@ protected:
     }
 
     Editor* Ed() { return ShownEditor(m_frame); }
+    // Text as if it had just been opened: nothing to undo, not modified.
+    void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
+    std::pair<long, long> Selection()
+    {
+        long from = 0, to = 0;
+        Ed()->GetSelection(&from, &to);
+        return {from, to};
+    }
     wxFindReplaceDialog* FindDialog() { return FindDialogOf(m_frame); }
     bool StatusBarWished() { return StatusBarWishedIn(m_frame); }
 

@@ -7,14 +7,6 @@ namespace
 class SearchTest : public FrameTest
 {
 protected:
-    void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
-
-    std::pair<long, long> Selection()
-    {
-        long from = 0, to = 0;
-        Ed()->GetSelection(&from, &to);
-        return {from, to};
-    }
     wxString NotFound(const wxString& what) { return wxString::Format(Text("fmt_not_found"), what); }
 };
 }

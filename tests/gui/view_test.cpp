@@ -12,8 +12,7 @@ namespace
 class ViewTest : public FrameTest
 {
 protected:
-    void Load(const std::string& utf8) { Ed()->LoadUtf8(utf8.data(), utf8.size()); }
-    bool Wraps() { return !Ed()->HasFlag(wxHSCROLL); }
+    bool Wraps() { return Ed()->Wraps(); }
     wxString ReadOut()
     {
         wxStatusBar* bar = m_frame->GetStatusBar();

@@ -1,4 +1,4 @@
-#include "app/catalogue.h"
+#include "resources/catalogue.h"
 
 #include <gtest/gtest.h>
 #include <wx/xml/xml.h>
@@ -85,6 +85,9 @@ TEST(Catalogue, RealResourceHoldsEveryText)
         {"wildcard", "クオルヴェルテキスト (*.txts)|*.txts|すべてのファイル|*.*"},
         {"open_error", "このファイルは開くことができません。"},
         {"save_error", "保存できませんでした。"},
+        {"save_error_full", "ディスクに空きがないため保存できませんでした。\n\nファイルは前の内容のままです。"},
+        {"save_error_denied", "このフォルダーまたはファイルに書き込む権限がないため保存できませんでした。\n\nファイルは前の内容のままです。"},
+        {"save_error_replace", "このファイルシステムではファイルを置き換えられないため保存できませんでした。\n\nファイルは前の内容のままです。"},
         {"confirm_error", "入力された 2 つのパスワードが一致していません。"},
         {"fmt_frame", "%1$s - %2$s"},
         {"fmt_statusbar", "%1$4d 行、%2$d 列"},

@@ -1,6 +1,7 @@
-// The document on disk: what opening and saving come to, and the rules that keep a user's files safe. No
-// display, no window: the window only puts these results into words.
+// The document on disk: what opening comes to, and the forms a file is read in. No display, no window: the window
+// only puts these results into words.
 #include "document/disk_document.h"
+#include "document_support.h"
 #include "sealed_support.h"
 
 #include <algorithm>
@@ -13,51 +14,6 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-namespace
-{
-using Cause = DocumentResult::Cause;
-
-std::string CliSealed(const TempDir& dir, const std::string& name, const Bytes& plain, const std::string& password)
-{
-    WriteBytes(dir.Path(name + ".in"), plain);
-    EXPECT_TRUE(OpensslEnc(false, password, dir.Path(name + ".in"), dir.Path(name)));
-    return dir.Path(name);
-}
-
-std::string CliText(const TempDir& dir, const std::string& path, const std::string& password)
-{
-    if (!OpensslEnc(true, password, path, dir.Path("cli.out")))
-        return "<refused>";
-    Bytes b = ReadBytes(dir.Path("cli.out"));
-    return std::string(b.begin(), b.end());
-}
-
-// Examines and opens path as the window does; the text read (only what a successful open gave).
-DocumentResult Open(DiskDocument& document, const std::string& path, const std::string& password,
-                    std::string* text = nullptr)
-{
-    DocumentFile file;
-    DocumentResult examined = file.Examine(path);
-    if (!examined.Done())
-        return examined;
-    std::string read;
-    DocumentResult opened = document.Open(file, Secret(password.data(), password.size()), [&](const char* p, size_t n) {
-        read.append(p, n);
-        return true;
-    });
-    if (opened.Done() && text)
-        *text = read;
-    return opened;
-}
-
-DocumentResult Save(DiskDocument& document, const std::string& path, const std::string& text,
-                    const std::string& password, bool followLinks = true)
-{
-    return document.Save(path, Secret(password.data(), password.size()), OnePiece(text.data(), text.size()),
-                         followLinks);
-}
-}
 
 TEST(DiskDocument, OpeningNamesWhyAFileCannotBeADocument)
 {
@@ -97,15 +53,15 @@ TEST(DiskDocument, OpeningNamesWhyAFileCannotBeADocument)
     cases.push_back({"empty file", dir.Path("empty.txts"), "pw", DocumentResult::kNotSealed});
 
     mkdir(dir.Path("folder.txts").c_str(), 0755);
-    cases.push_back({"folder", dir.Path("folder.txts"), "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"folder", dir.Path("folder.txts"), "pw", DocumentResult::kNotAFile});
     // Nobody writes to the pipe: a blocking open or read would never return.
     mkfifo(dir.Path("pipe.txts").c_str(), 0600);
-    cases.push_back({"pipe", dir.Path("pipe.txts"), "pw", DocumentResult::kNotRegularFile});
-    cases.push_back({"device", "/dev/zero", "pw", DocumentResult::kNotRegularFile});
-    cases.push_back({"missing", dir.Path("missing.txts"), "pw", DocumentResult::kNotRegularFile});
-    cases.push_back({"missing folder", dir.Path("nowhere/x.txts"), "pw", DocumentResult::kNotRegularFile});
-    cases.push_back({"file as folder", dir.Path("good/x.txts"), "pw", DocumentResult::kNotRegularFile});
-    cases.push_back({"empty path", "", "pw", DocumentResult::kNotRegularFile});
+    cases.push_back({"pipe", dir.Path("pipe.txts"), "pw", DocumentResult::kNotAFile});
+    cases.push_back({"device", "/dev/zero", "pw", DocumentResult::kNotAFile});
+    cases.push_back({"missing", dir.Path("missing.txts"), "pw", DocumentResult::kMissing});
+    cases.push_back({"missing folder", dir.Path("nowhere/x.txts"), "pw", DocumentResult::kMissing});
+    cases.push_back({"file as folder", dir.Path("good/x.txts"), "pw", DocumentResult::kMissing});
+    cases.push_back({"empty path", "", "pw", DocumentResult::kMissing});
     // Sparse files: nothing on disk, and nothing of them is read beyond the header.
     for (long long size : {kLargestSealedFile + 16, (1LL << 31) + 16})
     {
@@ -136,9 +92,10 @@ TEST(DiskDocument, OpeningAdoptsPathPasswordAndTheFileAsItWas)
     EXPECT_EQ(text, "日本語のテキスト\n");
     EXPECT_EQ(document.Path(), path);
     EXPECT_TRUE(document.Password() == Secret("pässwörd"));
-    bool followLinks = false;
-    EXPECT_TRUE(document.MayReplace(path, followLinks).Done());
-    EXPECT_TRUE(followLinks);
+    DiskDocument::SavePlan plan = document.PlanSave(NeverLonger);
+    EXPECT_EQ(plan.path, path);
+    EXPECT_FALSE(plan.changedOnDisk);
+    EXPECT_TRUE(plan.followLinks);
 
     document.Clear();
     EXPECT_FALSE(document.Named());
@@ -161,117 +118,6 @@ TEST(DiskDocument, TheFileExaminedIsTheFileRead)
         return true;
     }).Done());
     EXPECT_EQ(read, "examined");
-}
-
-TEST(DiskDocument, AFileChangedReplacedOrSwappedForALinkIsNotOverwrittenUnasked)
-{
-    TempDir dir;
-    std::string path = dir.Path("doc.txts"), secret = dir.Path("private.key");
-    WriteBytes(secret, FromString("the user's own private file"));
-    struct Case
-    {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool followLinks;  // whether a link then found at the path may be followed
-    } cases[] = {
-        {"written by another", [&] { ASSERT_TRUE(WriteSealedFile(path, "theirs", "other")); }, true},
-        {"replaced by another file",
-         [&] {
-             WriteBytes(dir.Path("new"), FromString("another file"));
-             ASSERT_EQ(rename(dir.Path("new").c_str(), path.c_str()), 0);
-         },
-         true},
-        {"swapped for a link",
-         [&] {
-             ASSERT_EQ(unlink(path.c_str()), 0);
-             ASSERT_EQ(symlink(secret.c_str(), path.c_str()), 0);
-         },
-         false},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        unlink(path.c_str());
-        DiskDocument document;
-        ASSERT_TRUE(Save(document, path, "mine", "pw").Done());
-        c.meanwhile();
-        bool followLinks = !c.followLinks;
-        EXPECT_EQ(document.MayReplace(path, followLinks).cause, DocumentResult::kChangedOnDisk);
-        EXPECT_EQ(followLinks, c.followLinks);
-        // Told to go ahead, the save replaces what is at the path and never writes through a new link.
-        ASSERT_TRUE(Save(document, path, "mine again", "pw", followLinks).Done());
-        EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
-        EXPECT_EQ(CliText(dir, path, "pw"), "mine again");
-        EXPECT_TRUE(document.MayReplace(path, followLinks).Done());
-    }
-}
-
-TEST(DiskDocument, EachFailingWriteStepKeepsTheOldFileAndSaysWhere)
-{
-    using Ops = sealed_testing::FileOps;
-    struct Case
-    {
-        const char* name;
-        Ops ops;
-        WriteFailure::Step step;
-        int error;
-    } cases[] = {
-        {"no room for an unnamed file", Ops{FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-         WriteFailure::kCreate, ENOSPC},
-        {"no named file where there are no unnamed ones", Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr, nullptr},
-         WriteFailure::kCreate, EACCES},
-        {"disk full at once", Ops{nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
-        {"disk full halfway", Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC},
-        {"flush fails", Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr, nullptr}, WriteFailure::kSync, EIO},
-        {"naming fails", Ops{nullptr, nullptr, FailLink, nullptr, nullptr, nullptr, nullptr}, WriteFailure::kName, EIO},
-        {"renaming fails", Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr}, WriteFailure::kRename, EXDEV},
-        {"renaming a named file fails", Ops{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr},
-         WriteFailure::kRename, EXDEV},
-        {"named file, disk full", Ops{NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr, nullptr},
-         WriteFailure::kWrite, ENOSPC},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        std::string path = dir.Path("doc.txts");
-        DiskDocument document;
-        ASSERT_TRUE(Save(document, path, "old text", "pw").Done());
-        Bytes before = ReadBytes(path);
-        DocumentResult result;
-        {
-            FileOpsGuard failing(c.ops);
-            result = Save(document, dir.Path("other.txts"), std::string(5000, 'n'), "new");
-        }
-        EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
-        EXPECT_EQ(result.write.step, c.step);
-        EXPECT_EQ(result.error, c.error);
-        {
-            FileOpsGuard failing(c.ops);
-            EXPECT_FALSE(Save(document, path, std::string(5000, 'n'), "pw").Done());
-        }
-        EXPECT_EQ(ReadBytes(path), before);
-        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
-        // The document is still the old file, under the old password.
-        EXPECT_EQ(document.Path(), path);
-        EXPECT_TRUE(document.Password() == Secret("pw"));
-        EXPECT_EQ(CliText(dir, path, "pw"), "old text");
-    }
-}
-
-TEST(DiskDocument, WhatCannotTakeTheFilesPlaceIsAFailureNotALoss)
-{
-    TempDir dir;
-    mkdir(dir.Path("folder.txts").c_str(), 0755);
-    DiskDocument document;
-    DocumentResult result = Save(document, dir.Path("folder.txts"), "text", "pw");
-    EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
-    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
-    EXPECT_EQ(result.error, EISDIR);
-    result = Save(document, dir.Path("nowhere/doc.txts"), "text", "pw");
-    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
-    EXPECT_EQ(result.error, ENOENT);
-    EXPECT_FALSE(document.Named());
 }
 
 // Every form openssl enc -aes-256-cbc makes of the container opens, and stays in its form when saved again, so the
@@ -422,117 +268,4 @@ TEST(DiskDocument, AWrongPasswordWithPaddingThatHoldsIsStillAWrongPassword)
         ++count;
     }
     EXPECT_GE(count, 3);
-}
-
-TEST(DiskDocument, WhatAPersonDidToProtectAFileIsSeenAndKept)
-{
-    TempDir dir;
-    std::string path = dir.Path("doc.txts");
-    DiskDocument document;
-    ASSERT_TRUE(Save(document, path, "text", "pw").Done());
-    EXPECT_FALSE(DiskDocument::ProtectionOf(path).readOnly);
-    EXPECT_FALSE(DiskDocument::ProtectionOf(path).otherLinks);
-    EXPECT_FALSE(DiskDocument::ProtectionOf(dir.Path("missing")).readOnly);
-
-    // An attribute and an access list of the person's: the replaced file keeps both, and its mode.
-    ASSERT_EQ(setxattr(path.c_str(), "user.origin", "mine", 4, 0), 0);
-    bool acl = std::system(("setfacl -m u:nobody:r '" + path + "' 2>/dev/null").c_str()) == 0;
-    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
-    EXPECT_TRUE(DiskDocument::ProtectionOf(path).readOnly);
-    ASSERT_TRUE(Save(document, path, "again", "pw").Done());
-    char value[16] = {};
-    EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 4);
-    EXPECT_STREQ(value, "mine");
-    if (acl)
-    {
-        EXPECT_GT(getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0), 0);
-    }
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0400u);
-    EXPECT_EQ(CliText(dir, path, "pw"), "again");
-
-    ASSERT_EQ(link(path.c_str(), dir.Path("other name").c_str()), 0);
-    EXPECT_TRUE(DiskDocument::ProtectionOf(path).otherLinks);
-}
-
-// In a sticky folder everyone may write (/tmp), another user's link is followed by nobody but its owner: the kernel
-// refuses, and so does a save, even one that was asked to follow links.
-TEST(DiskDocument, AnotherUsersLinkInASharedFolderIsNeverFollowed)
-{
-    char setting = '0';
-    std::ifstream("/proc/sys/fs/protected_symlinks") >> setting;
-    if (geteuid() != 0 || setting == '0')
-        GTEST_SKIP() << "needs root (to give the link to another user) and protected links";
-    TempDir dir;
-    std::string shared = dir.Path("shared"), victim = dir.Path("precious.txt"), link = shared + "/plan.txts";
-    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    WriteBytes(victim, FromString("root's own file"));
-    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
-    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
-    EXPECT_LT(open(link.c_str(), O_RDONLY), 0);
-
-    DiskDocument document;
-    DocumentResult saved = Save(document, link, "plan", "pw", true);
-    EXPECT_EQ(saved.cause, Cause::kWriteFailed);
-    EXPECT_EQ(saved.error, EACCES);
-    EXPECT_EQ(ReadBytes(victim), FromString("root's own file"));
-}
-
-// Whoever may not write a file itself is asked before it is replaced, even where the folder would let them
-// replace it; a replacement that would take the file from another user says whose it is.
-TEST(DiskDocument, AFileThisUserMayNotWriteOrDoesNotOwnIsProtected)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to make files of two users";
-    TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-    const uid_t kNobody = 65534;
-    struct Case
-    {
-        const char* name;
-        uid_t owner;
-        mode_t mode;
-        bool readOnly;       // for the other user
-        bool named;          // the owner named to the other user
-        bool readOnlyToRoot;
-    } cases[] = {
-        {"root's, 0644", 0, 0644, true, true, false},
-        {"root's, 0666", 0, 0666, false, true, false},
-        {"root's, 0444", 0, 0444, true, true, true},
-        {"the user's own, 0644", kNobody, 0644, false, false, false},
-        {"the user's own, 0444", kNobody, 0444, true, false, true},
-    };
-    for (const Case& c : cases)
-    {
-        std::string path = dir.Path(c.name);
-        WriteBytes(path, FromString("sealed"));
-        ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
-        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-        EXPECT_EQ(DiskDocument::ProtectionOf(path).readOnly, c.readOnlyToRoot) << c.name;
-        EXPECT_EQ(DiskDocument::ProtectionOf(path).otherOwner, "") << c.name;  // root keeps the owner
-
-        int answer[2];
-        ASSERT_EQ(pipe(answer), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(1);
-            DiskDocument::Protection p = DiskDocument::ProtectionOf(path);
-            char said[2] = {p.readOnly ? 'r' : '-', p.otherOwner.empty() ? '-' : 'o'};
-            _exit(write(answer[1], said, 2) == 2 ? 0 : 1);
-        }
-        close(answer[1]);
-        char said[2] = {};
-        EXPECT_EQ(read(answer[0], said, 2), 2);
-        close(answer[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(said[0] == 'r', c.readOnly) << c.name;
-        EXPECT_EQ(said[1] == 'o', c.named) << c.name;
-    }
 }

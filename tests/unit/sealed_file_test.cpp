@@ -124,7 +124,7 @@ TEST(SealedFile, FileSystemsWithoutUnnamedFilesOrModesTakeSaves)
     const struct
     {
         const char* name;
-        sealed_testing::FileOps ops;
+        replace_testing::FileOps ops;
     } cases[] = {
         {"no unnamed files", {NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
         {"no modes either", {NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, nullptr, NoChmod}},

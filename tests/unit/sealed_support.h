@@ -1,4 +1,5 @@
 #pragma once
+#include "replace/replace_testing.h"
 #include "sealed/sealed_testing.h"
 
 #include <string>
@@ -45,8 +46,8 @@ std::vector<std::string> Entries(const std::string& path);
 // The sealed file code's file steps swapped for a test's while the guard lives.
 struct FileOpsGuard
 {
-    explicit FileOpsGuard(const sealed_testing::FileOps& ops) { sealed_testing::SetFileOps(ops); }
-    ~FileOpsGuard() { sealed_testing::ResetFileOps(); }
+    explicit FileOpsGuard(const replace_testing::FileOps& ops) { replace_testing::SetFileOps(ops); }
+    ~FileOpsGuard() { replace_testing::ResetFileOps(); }
 };
 
 // File steps that fail as a full, broken or unusual disk makes them fail.

@@ -246,6 +246,51 @@ TEST(Unseal, RejectsEveryBadInputAlike)
     }
 }
 
+// A key is made once per form and then serves the padding test and the reading both; it reads only the file
+// whose salt it was made from.
+TEST(FileKey, TestsAndReadsItsOwnFileOnly)
+{
+    const std::string text = "the text, of more than one block";
+    Bytes one, other;
+    ASSERT_EQ(SealBytes(FromString(text), "pw", one), 0);
+    ASSERT_EQ(SealBytes(FromString(text), "pw", other), 0);
+    auto read = [](const Bytes& file, const FileKey& key, std::string& got) {
+        size_t at = 0;
+        auto source = [&](unsigned char* buffer, size_t room, size_t& n) {
+            n = std::min(room, file.size() - at);
+            std::copy_n(file.begin() + static_cast<long>(at), n, buffer);
+            at += n;
+            return true;
+        };
+        got.clear();
+        return UnsealText(source, key, [&](const char* piece, size_t size) {
+            got.append(piece, size);
+            return true;
+        });
+    };
+    const unsigned char* tail = one.data() + one.size() - 2 * kBlockLength;
+    for (KeyForm form : kKeyForms)
+    {
+        FileKey key;
+        ASSERT_TRUE(key.Derive(one.data(), reinterpret_cast<const unsigned char*>("pw"), 2, form));
+        EXPECT_EQ(key.Form(), form);
+        const bool own = form == KeyForm::kMd5;
+        std::string got;
+        if (own)
+        {
+            EXPECT_TRUE(LastBlockFits(key, tail, 2 * kBlockLength));
+            EXPECT_EQ(read(one, key, got), UnsealResult::kDone);
+            EXPECT_EQ(got, text);
+        }
+        // Another file's salt: no key of this one opens it.
+        EXPECT_EQ(read(other, key, got), UnsealResult::kWrongPassword);
+        EXPECT_TRUE(got.empty());
+    }
+    FileKey none;
+    EXPECT_FALSE(none.Derive(FromString("Salted_!12345678").data(), nullptr, 0, KeyForm::kMd5));
+    EXPECT_FALSE(LastBlockFits(none, tail, 2 * kBlockLength));
+}
+
 // Both directions with the CLI, for every password and length of the table.
 TEST(Interop, CliAndProgramOpenEachOthersFiles)
 {

@@ -1,5 +1,5 @@
-#include "app/catalogue.h"
-#include "app/embedded.h"
+#include "resources/catalogue.h"
+#include "resources/embedded.h"
 
 #include <memory>
 #include <wx/filesys.h>

@@ -1,6 +1,6 @@
-#include "sealed/replace_file.h"
-#include "sealed/sealed_testing.h"
-#include "sealed/temporary_files.h"
+#include "replace/replace_file.h"
+#include "replace/replace_testing.h"
+#include "replace/temporary_files.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,7 +15,7 @@
 
 namespace
 {
-sealed_testing::FileOps fileOps{};
+replace_testing::FileOps fileOps{};
 
 int DoOpenUnnamed(int dirFd, mode_t mode)
 {
@@ -324,7 +324,7 @@ bool ReplaceFile(const std::string& path, const unsigned char* data, size_t leng
     return ReplaceFile(path, [&](const ByteSink& sink) { return sink(data, length); });
 }
 
-namespace sealed_testing
+namespace replace_testing
 {
 void SetFileOps(const FileOps& ops)
 {

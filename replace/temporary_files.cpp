@@ -1,5 +1,5 @@
-#include "sealed/temporary_files.h"
-#include "sealed/replace_file.h"
+#include "replace/temporary_files.h"
+#include "replace/replace_file.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -42,3 +42,12 @@ std::unique_ptr<AppRes> CatalogueFrom(const wxString& xrc);
 
 // The catalogue the build embedded.
 std::unique_ptr<AppRes> EmbeddedCatalogue();
+
+// The catalogue object "appres" of res; null, with the user told once, when res has none.
+std::unique_ptr<AppRes> LoadCatalogue(wxXmlResource& res);
+
+// Makes catalogue the one CatalogueText reads (null lets the one in use go).
+void UseCatalogue(std::unique_ptr<AppRes> catalogue);
+
+// The text under key of the catalogue in use (an empty text for a key it lacks, or with none in use).
+wxString CatalogueText(const char* key);

@@ -1,5 +1,5 @@
-#include "app/icons.h"
-#include "app/embedded.h"
+#include "resources/icons.h"
+#include "resources/embedded.h"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>

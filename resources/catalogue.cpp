@@ -1,7 +1,10 @@
-#include "app/catalogue.h"
+#include "resources/catalogue.h"
 
-#include "app/embedded.h"
+#include "resources/embedded.h"
 
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
@@ -57,4 +60,40 @@ std::unique_ptr<AppRes> EmbeddedCatalogue()
 {
     const EmbeddedFile* f = FindEmbeddedFile("resource.xrc");
     return f ? CatalogueFrom(wxString::FromUTF8(reinterpret_cast<const char*>(f->data), f->size)) : nullptr;
+}
+
+namespace
+{
+std::unique_ptr<AppRes>& InUse()
+{
+    static std::unique_ptr<AppRes> catalogue;
+    return catalogue;
+}
+}
+
+std::unique_ptr<AppRes> LoadCatalogue(wxXmlResource& res)
+{
+    std::unique_ptr<wxObject> obj;
+    {
+        // The loader would log its own complaint as a second message box; the one below says it all.
+        wxLogNull quiet;
+        obj.reset(res.LoadObject(nullptr, "appres", "AppRes"));
+    }
+    if (dynamic_cast<AppRes*>(obj.get()))
+        return std::unique_ptr<AppRes>(static_cast<AppRes*>(obj.release()));
+    // The catalogue is where every text lives, so this one message has to be spelled here.
+    wxMessageBox("内蔵リソースから文字列カタログを読み込めませんでした。プログラムを開始できません。\n"
+                 "The embedded string catalogue could not be loaded; the program cannot start.",
+                 wxTheApp ? wxTheApp->GetAppName() : wxString(), wxOK | wxICON_ERROR);
+    return nullptr;
+}
+
+void UseCatalogue(std::unique_ptr<AppRes> catalogue)
+{
+    InUse() = std::move(catalogue);
+}
+
+wxString CatalogueText(const char* key)
+{
+    return InUse() ? InUse()->GetString(key) : wxString();
 }

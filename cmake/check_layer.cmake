@@ -1,0 +1,22 @@
+# Fails when a source of FOLDER includes a header of a folder that is neither FOLDER itself nor one of BELOW
+# ("|"-separated): a library reaches only the libraries below it, and a circle between folders cannot start.
+#   cmake -DFOLDER=/path/to/frame "-DBELOW=dialogs|core" -P check_layer.cmake
+cmake_minimum_required(VERSION 3.18)
+get_filename_component(self "${FOLDER}" NAME)
+string(REPLACE "|" ";" allowed "${BELOW}")
+list(APPEND allowed "${self}")
+file(GLOB sources "${FOLDER}/*.h" "${FOLDER}/*.cpp" "${FOLDER}/*.h.in")
+set(upward "")
+foreach(source ${sources})
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"/]+)/.*$" "\\1" folder "${line}")
+    if(NOT folder IN_LIST allowed)
+      get_filename_component(name "${source}" NAME)
+      string(APPEND upward "\n  ${self}/${name}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(upward)
+  message(FATAL_ERROR "${self}/ may include only ${allowed}; these reach a folder that is not below it:${upward}")
+endif()

@@ -1,0 +1,269 @@
+// Saves of the document on disk: what they replace and what they keep, and why one fails. No display.
+#include "document/disk_document.h"
+#include "document_support.h"
+#include "sealed_support.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+TEST(DiskDocument, AFileChangedReplacedOrSwappedForALinkIsNotOverwrittenUnasked)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts"), secret = dir.Path("private.key");
+    WriteBytes(secret, FromString("the user's own private file"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool followLinks;  // whether a link then found at the path may be followed
+    } cases[] = {
+        {"written by another", [&] { ASSERT_TRUE(WriteSealedFile(path, "theirs", "other")); }, true},
+        {"replaced by another file",
+         [&] {
+             WriteBytes(dir.Path("new"), FromString("another file"));
+             ASSERT_EQ(rename(dir.Path("new").c_str(), path.c_str()), 0);
+         },
+         true},
+        {"swapped for a link",
+         [&] {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             ASSERT_EQ(symlink(secret.c_str(), path.c_str()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(path.c_str());
+        DiskDocument document;
+        ASSERT_TRUE(Save(document, path, "mine", "pw").Done());
+        c.meanwhile();
+        DiskDocument::SavePlan plan = document.PlanSave(NeverLonger);
+        EXPECT_TRUE(plan.changedOnDisk);
+        EXPECT_EQ(plan.followLinks, c.followLinks);
+        // Told to go ahead, the save replaces what is at the path and never writes through a new link.
+        ASSERT_TRUE(document.Save(plan, OnePiece("mine again", 10)).Done());
+        EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
+        EXPECT_EQ(CliText(dir, path, "pw"), "mine again");
+        EXPECT_FALSE(document.PlanSave(NeverLonger).changedOnDisk);
+    }
+}
+
+TEST(DiskDocument, EachFailingWriteStepKeepsTheOldFileAndSaysWhere)
+{
+    using Ops = replace_testing::FileOps;
+    struct Case
+    {
+        const char* name;
+        Ops ops;
+        WriteFailure::Step step;
+        int error;
+        DocumentResult::Hindrance told;  // what the person learns of it
+    } cases[] = {
+        {"no room for an unnamed file", Ops{FailUnnamed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+         WriteFailure::kCreate, ENOSPC, DocumentResult::kDiskFull},
+        {"no named file where there are no unnamed ones", Ops{NoUnnamedFiles, FailCreate, nullptr, nullptr, nullptr, nullptr, nullptr},
+         WriteFailure::kCreate, EACCES, DocumentResult::kNoPermission},
+        {"disk full at once", Ops{nullptr, nullptr, nullptr, FailWrite, nullptr, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC,
+         DocumentResult::kDiskFull},
+        {"disk full halfway", Ops{nullptr, nullptr, nullptr, ShortWrite, nullptr, nullptr, nullptr}, WriteFailure::kWrite, ENOSPC,
+         DocumentResult::kDiskFull},
+        {"flush fails", Ops{nullptr, nullptr, nullptr, nullptr, FailSync, nullptr, nullptr}, WriteFailure::kSync, EIO,
+         DocumentResult::kUnknown},
+        {"naming fails", Ops{nullptr, nullptr, FailLink, nullptr, nullptr, nullptr, nullptr}, WriteFailure::kName, EIO,
+         DocumentResult::kUnknown},
+        {"renaming fails", Ops{nullptr, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr}, WriteFailure::kRename, EXDEV,
+         DocumentResult::kCannotReplace},
+        {"renaming a named file fails", Ops{NoUnnamedFiles, nullptr, nullptr, nullptr, nullptr, FailRename, nullptr},
+         WriteFailure::kRename, EXDEV, DocumentResult::kCannotReplace},
+        {"named file, disk full", Ops{NoUnnamedFiles, nullptr, nullptr, FailWrite, nullptr, nullptr, nullptr},
+         WriteFailure::kWrite, ENOSPC, DocumentResult::kDiskFull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.Path("doc.txts");
+        DiskDocument document;
+        ASSERT_TRUE(Save(document, path, "old text", "pw").Done());
+        Bytes before = ReadBytes(path);
+        DocumentResult result;
+        {
+            FileOpsGuard failing(c.ops);
+            result = Save(document, dir.Path("other.txts"), std::string(5000, 'n'), "new");
+        }
+        EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
+        EXPECT_EQ(result.write.step, c.step);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.SaveHindrance(), c.told);
+        {
+            FileOpsGuard failing(c.ops);
+            EXPECT_FALSE(Save(document, path, std::string(5000, 'n'), "pw").Done());
+        }
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"doc.txts"});
+        // The document is still the old file, under the old password.
+        EXPECT_EQ(document.Path(), path);
+        EXPECT_TRUE(document.Password() == Secret("pw"));
+        EXPECT_EQ(CliText(dir, path, "pw"), "old text");
+    }
+}
+
+TEST(DiskDocument, WhatCannotTakeTheFilesPlaceIsAFailureNotALoss)
+{
+    TempDir dir;
+    mkdir(dir.Path("folder.txts").c_str(), 0755);
+    DiskDocument document;
+    DocumentResult result = Save(document, dir.Path("folder.txts"), "text", "pw");
+    EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
+    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
+    EXPECT_EQ(result.error, EISDIR);
+    result = Save(document, dir.Path("nowhere/doc.txts"), "text", "pw");
+    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_FALSE(document.Named());
+}
+
+TEST(DiskDocument, WhatAPersonDidToProtectAFileIsSeenAndKept)
+{
+    TempDir dir;
+    std::string path = dir.Path("doc.txts");
+    DiskDocument document;
+    ASSERT_TRUE(Save(document, path, "text", "pw").Done());
+    EXPECT_FALSE(DiskDocument::ProtectionOf(path).readOnly);
+    EXPECT_FALSE(DiskDocument::ProtectionOf(path).otherLinks);
+    EXPECT_FALSE(DiskDocument::ProtectionOf(dir.Path("missing")).readOnly);
+
+    // An attribute and an access list of the person's: the replaced file keeps both, and its mode.
+    ASSERT_EQ(setxattr(path.c_str(), "user.origin", "mine", 4, 0), 0);
+    bool acl = std::system(("setfacl -m u:nobody:r '" + path + "' 2>/dev/null").c_str()) == 0;
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
+    EXPECT_TRUE(DiskDocument::ProtectionOf(path).readOnly);
+    ASSERT_TRUE(Save(document, path, "again", "pw").Done());
+    char value[16] = {};
+    EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "mine");
+    if (acl)
+    {
+        EXPECT_GT(getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(CliText(dir, path, "pw"), "again");
+
+    ASSERT_EQ(link(path.c_str(), dir.Path("other name").c_str()), 0);
+    EXPECT_TRUE(DiskDocument::ProtectionOf(path).otherLinks);
+}
+
+// In a sticky folder everyone may write (/tmp), another user's link is followed by nobody but its owner: the kernel
+// refuses, and so does a save, even one that was asked to follow links.
+TEST(DiskDocument, AnotherUsersLinkInASharedFolderIsNeverFollowed)
+{
+    char setting = '0';
+    std::ifstream("/proc/sys/fs/protected_symlinks") >> setting;
+    if (geteuid() != 0 || setting == '0')
+        GTEST_SKIP() << "needs root (to give the link to another user) and protected links";
+    TempDir dir;
+    std::string shared = dir.Path("shared"), victim = dir.Path("precious.txt"), link = shared + "/plan.txts";
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    WriteBytes(victim, FromString("root's own file"));
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    EXPECT_LT(open(link.c_str(), O_RDONLY), 0);
+
+    DiskDocument document;
+    DocumentResult saved = Save(document, link, "plan", "pw", true);
+    EXPECT_EQ(saved.cause, Cause::kWriteFailed);
+    EXPECT_EQ(saved.error, EACCES);
+    EXPECT_EQ(ReadBytes(victim), FromString("root's own file"));
+}
+
+// Whoever may not write a file itself is asked before it is replaced, even where the folder would let them
+// replace it; a replacement that would take the file from another user says whose it is.
+TEST(DiskDocument, AFileThisUserMayNotWriteOrDoesNotOwnIsProtected)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make files of two users";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const uid_t kNobody = 65534;
+    struct Case
+    {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool readOnly;       // for the other user
+        bool named;          // the owner named to the other user
+        bool readOnlyToRoot;
+    } cases[] = {
+        {"root's, 0644", 0, 0644, true, true, false},
+        {"root's, 0666", 0, 0666, false, true, false},
+        {"root's, 0444", 0, 0444, true, true, true},
+        {"the user's own, 0644", kNobody, 0644, false, false, false},
+        {"the user's own, 0444", kNobody, 0444, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string path = dir.Path(c.name);
+        WriteBytes(path, FromString("sealed"));
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(DiskDocument::ProtectionOf(path).readOnly, c.readOnlyToRoot) << c.name;
+        EXPECT_EQ(DiskDocument::ProtectionOf(path).otherOwner, "") << c.name;  // root keeps the owner
+
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(1);
+            DiskDocument::Protection p = DiskDocument::ProtectionOf(path);
+            char said[2] = {p.readOnly ? 'r' : '-', p.otherOwner.empty() ? '-' : 'o'};
+            _exit(write(answer[1], said, 2) == 2 ? 0 : 1);
+        }
+        close(answer[1]);
+        char said[2] = {};
+        EXPECT_EQ(read(answer[0], said, 2), 2);
+        close(answer[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(said[0] == 'r', c.readOnly) << c.name;
+        EXPECT_EQ(said[1] == 'o', c.named) << c.name;
+    }
+}
+
+// The plain save goes to the document's own file under its own password; both plans ask about a text past the size
+// that opens quickly.
+TEST(DiskDocument, APlainSaveKeepsPathAndPasswordAndEveryPlanWeighsTheTextsSize)
+{
+    TempDir dir;
+    long long asked = 0;
+    auto longer = [&](long long limit) {
+        asked = limit;
+        return true;
+    };
+    EXPECT_TRUE(DiskDocument::PlanSaveAs(dir.Path("new.txts"), longer).large);
+    EXPECT_EQ(asked, kLargestText);
+
+    DiskDocument document;
+    ASSERT_TRUE(Save(document, dir.Path("doc.txts"), "first", "pw").Done());
+    asked = 0;
+    DiskDocument::SavePlan plan = document.PlanSave(longer);
+    EXPECT_TRUE(plan.large);
+    EXPECT_EQ(asked, kLargestText);
+    EXPECT_EQ(plan.path, dir.Path("doc.txts"));
+    ASSERT_TRUE(document.Save(plan, OnePiece("second", 6)).Done());
+    EXPECT_EQ(CliText(dir, dir.Path("doc.txts"), "pw"), "second");
+    EXPECT_TRUE(document.Password() == Secret("pw"));
+}
