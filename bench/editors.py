@@ -285,8 +285,16 @@ def calibrate(binary, root):
     harness.openssl_enc(text, sealed, PASSWORD)
     owned(sealed)
 
+    def without_caret(home):
+        """The caret blinks, in each editor at its own moment: drawn in neither, the glyphs alone are compared."""
+        css = os.path.join(home, ".config", "gtk-3.0")
+        os.makedirs(css, exist_ok=True)
+        with open(os.path.join(css, "gtk.css"), "w") as f:
+            f.write("* { caret-color: transparent; }\n")
+        return owned(home)
+
     def mousepad():
-        home = mousepad_home(root)
+        home = without_caret(mousepad_home(root))
         run = Run(["mousepad", "--disable-server", plain], {"GSETTINGS_BACKEND": "keyfile"}, home)
         try:
             win = harness.wait_until(lambda: mousepad_window(plain), 30, "Mousepad's window")
@@ -297,7 +305,7 @@ def calibrate(binary, root):
             shutil.rmtree(home, ignore_errors=True)
 
     def ours():
-        home = our_home(root)
+        home = without_caret(our_home(root))
         run = Run([binary, sealed], {"GSETTINGS_BACKEND": "memory"}, home)
         try:
             answer_prompt(run, timed=False)
