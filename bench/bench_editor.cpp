@@ -187,7 +187,7 @@ void OpenAndSave(MyFrame* frame)
         free(plain.data);
     });
     double open = Median(runs, [&] { frame->NewDocument(); }, [&] {
-        if (!frame->LoadDocument(wpath, password))
+        if (!frame->OpenWithPassword(wpath, password))
             ++failures;
     });
     Report("open of a sealed 10 MB document / read + decrypt + check", open, floor, 3.0);

@@ -327,7 +327,7 @@ MyFrame::Opened MyFrame::OpenDocument(const wxString& path, const std::function<
     }
 }
 
-bool MyFrame::LoadDocument(const wxString& path, const Secret& password)
+bool MyFrame::OpenWithPassword(const wxString& path, const Secret& password)
 {
     DocumentFile file;
     return file.Examine(PathBytes(path)).Done() && Load(file, password).Done();

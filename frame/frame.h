@@ -47,7 +47,7 @@ public:
     // beforeAsking, if given, runs once before the first question goes over this window; the prompt is built
     // by then, so that what it waits for costs no time of its own.
     Opened OpenDocument(const wxString& path, const std::function<void()>& beforeAsking = nullptr);
-    bool LoadDocument(const wxString& path, const Secret& password);
+    bool OpenWithPassword(const wxString& path, const Secret& password);
 
     // Status line and view (view.cpp), settings (settings.cpp).
     void UpdateStatusLine();

@@ -47,7 +47,7 @@ protected:
     wxString ModifiedNamedDocument()
     {
         wxString path = MakeFile("doc.txts", "saved", "pw");
-        EXPECT_TRUE(m_frame->LoadDocument(path, "pw"));
+        EXPECT_TRUE(m_frame->OpenWithPassword(path, "pw"));
         Ed()->SetValue("edited");
         Ed()->MarkDirty();
         return path;

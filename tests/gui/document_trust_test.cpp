@@ -190,7 +190,7 @@ TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
     {
         SCOPED_TRACE(c.name);
         wxString path = MakeFile("bytes.txts", c.text, "pw");
-        ASSERT_TRUE(m_frame->LoadDocument(path, "pw"));
+        ASSERT_TRUE(m_frame->OpenWithPassword(path, "pw"));
         GtkText shown = Ed()->GetUtf8();
         EXPECT_EQ(std::string(shown.data(), shown.size()), c.text);
         EXPECT_FALSE(Ed()->IsModified());
