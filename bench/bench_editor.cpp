@@ -241,10 +241,8 @@ void WrapSwitch(MyFrame* frame, const std::string& doc)
         Editor* copy = new Editor(frame, frame->GetClientSize(), ed->GetWindowStyleFlag() ^ wxHSCROLL);
         copy->StartLoading();
         TextPieces pieces = ed->Pieces();
-        const char* data = nullptr;
-        size_t size = 0;
-        while (pieces(data, size))
-            copy->AppendLoaded(data, size);
+        for (TextPiece piece; pieces(piece);)
+            copy->AppendLoaded(piece.data(), piece.size());
         copy->EndLoading();
         copy->SetFont(ed->GetFont());
         ed->Hide();

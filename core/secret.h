@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -42,6 +43,54 @@ struct WipingAllocator
 };
 
 using SecretBytes = std::vector<char, WipingAllocator<char>>;
+
+// A piece of plain text with one owner, wiped when it goes and then freed by the function it came with, so that it
+// passes from thread to thread without a copy. A borrowed piece only points at bytes someone else owns and wipes.
+class TextPiece
+{
+public:
+    using Free = void (*)(char* data);
+
+    TextPiece() = default;
+    TextPiece(char* data, std::size_t size, Free free) noexcept : m_data(data), m_size(size), m_free(free) {}
+    static TextPiece Borrowed(const char* data, std::size_t size)
+    {
+        TextPiece piece;
+        piece.m_data = const_cast<char*>(data);
+        piece.m_size = size;
+        return piece;
+    }
+    TextPiece(TextPiece&& other) noexcept { Swap(other); }
+    TextPiece& operator=(TextPiece&& other) noexcept
+    {
+        TextPiece gone(std::move(other));
+        Swap(gone);
+        return *this;
+    }
+    ~TextPiece()
+    {
+        if (m_free && m_data)
+        {
+            OPENSSL_cleanse(m_data, m_size);
+            m_free(m_data);
+        }
+    }
+
+    const char* data() const { return m_data ? m_data : ""; }
+    std::size_t size() const { return m_size; }
+
+private:
+    void Swap(TextPiece& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_free, other.m_free);
+    }
+
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    Free m_free = nullptr;
+};
 
 // Set once the system refused to hold a password's memory (no right to lock memory, or its limit reached): a
 // password may then reach swap, which the person is to be told.

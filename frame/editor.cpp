@@ -138,24 +138,14 @@ GtkText Editor::GetUtf8(long from, long to) const
 
 TextPieces Editor::Pieces() const
 {
-    struct Reading
-    {
-        long at = 0, end = 0;
-        GtkText piece;
-    };
-    auto reading = std::make_shared<Reading>();
-    reading->end = GetLastPosition();
-    return [this, reading](const char*& data, size_t& size) {
-        if (reading->at >= reading->end)
-        {
-            reading->piece = GtkText();
+    long at = 0;
+    const long end = GetLastPosition();
+    return [this, at, end](TextPiece& piece) mutable {
+        if (at >= end)
             return false;
-        }
-        long to = std::min(reading->end, reading->at + (1L << 16));
-        reading->piece = GetUtf8(reading->at, to);
-        reading->at = to;
-        data = reading->piece.data();
-        size = reading->piece.size();
+        long to = std::min(end, at + (1L << 16));
+        piece = GetUtf8(at, to);
+        at = to;
         return true;
     };
 }
@@ -167,10 +157,8 @@ bool Editor::LongerThan(long long limit) const
         return chars > limit;
     long long bytes = 0;
     TextPieces pieces = Pieces();
-    const char* data = nullptr;
-    size_t size = 0;
-    while (bytes <= limit && pieces(data, size))
-        bytes += static_cast<long long>(size);
+    for (TextPiece piece; bytes <= limit && pieces(piece);)
+        bytes += static_cast<long long>(piece.size());
     return bytes > limit;
 }
 

@@ -27,8 +27,8 @@ public:
 
     // The text between two positions (the whole text by default), as UTF-8.
     GtkText GetUtf8(long from = 0, long to = -1) const;
-    // The whole text in pieces of some thousand characters, each wiped when the next is taken: for writing a
-    // large text without a copy of all of it.
+    // The whole text in pieces of some thousand characters, each handed over owned: for writing a large text
+    // without a copy of all of it.
     TextPieces Pieces() const;
     // Whether the text takes more than limit bytes in UTF-8; counted only when its length in characters leaves
     // it open.

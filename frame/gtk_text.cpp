@@ -2,34 +2,15 @@
 
 #include <cstring>
 #include <glib.h>
-#include <openssl/crypto.h>
 
-GtkText::GtkText(char* text) : m_text(text), m_bytes(text ? strlen(text) : 0) {}
-
-GtkText& GtkText::operator=(GtkText&& other) noexcept
+namespace
 {
-    if (this != &other)
-    {
-        Wipe();
-        m_text = other.m_text;
-        m_bytes = other.m_bytes;
-        other.m_text = nullptr;
-    }
-    return *this;
+void GtkFree(char* text)
+{
+    g_free(text);
+}
 }
 
-GtkText::~GtkText()
-{
-    Wipe();
-}
+GtkText::GtkText(char* text, size_t bytes) : TextPiece(text, bytes, GtkFree) {}
 
-void GtkText::Wipe()
-{
-    if (m_text)
-    {
-        OPENSSL_cleanse(m_text, m_bytes);
-        g_free(m_text);
-    }
-    m_text = nullptr;
-    m_bytes = 0;
-}
+GtkText::GtkText(char* text) : GtkText(text, text ? strlen(text) : 0) {}

@@ -12,18 +12,18 @@ namespace
 {
 // Pieces of plain text on their way from the thread that reads them (the editor's, which only that thread may
 // touch) to the one that seals and writes them, so that both work at once. Only a few pieces wait at a time;
-// each is wiped when done with.
+// each is handed over as it was read, and wiped when done with.
 class PieceQueue
 {
 public:
     // False once the writer has given up: the reader can stop.
-    bool Push(const char* data, size_t size)
+    bool Push(TextPiece&& piece)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_stopped || m_pieces.size() < kWaiting; });
         if (m_stopped)
             return false;
-        m_pieces.emplace_back(data, data + size);
+        m_pieces.push_back(std::move(piece));
         m_changed.notify_all();
         return true;
     }
@@ -35,7 +35,7 @@ public:
         m_changed.notify_all();
     }
     // The next piece; false when there is none left and none will come.
-    bool Pop(SecretBytes& piece)
+    bool Pop(TextPiece& piece)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_closed || !m_pieces.empty(); });
@@ -59,7 +59,7 @@ private:
     static constexpr size_t kWaiting = 8;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<SecretBytes> m_pieces;
+    std::deque<TextPiece> m_pieces;
     bool m_closed = false, m_stopped = false;
 };
 }
@@ -106,7 +106,7 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
                 // Ciphertext only passes through here, in pieces small enough to stay in the caches.
                 const size_t step = 1 << 16;
                 std::vector<unsigned char> out(step + kBlockLength);
-                SecretBytes piece;
+                TextPiece piece;
                 while (queue.Pop(piece))
                 {
                     for (size_t done = 0; done < piece.size();)
@@ -125,10 +125,8 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
             followLinks, written, failure);
         queue.Stop();
     });
-    const char* data = nullptr;
-    size_t size = 0;
-    while (text(data, size))
-        if (!queue.Push(data, size))
+    for (TextPiece piece; text(piece);)
+        if (!queue.Push(std::move(piece)))
             break;
     queue.Close();
     writer.join();
@@ -137,12 +135,11 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
 
 TextPieces OnePiece(const char* data, size_t size)
 {
-    return [data, size, given = false](const char*& piece, size_t& length) mutable {
+    return [data, size, given = false](TextPiece& piece) mutable {
         if (given)
             return false;
         given = true;
-        piece = data;
-        length = size;
+        piece = TextPiece::Borrowed(data, size);
         return true;
     };
 }

@@ -13,9 +13,9 @@ UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take
 // The same with the key already made for the file.
 UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take);
 
-// Hands out a text piece by piece (UTF-8): each call sets the next piece and returns true, or returns false at
-// the end. A piece stays valid until the next call.
-using TextPieces = std::function<bool(const char*& data, size_t& size)>;
+// Hands out a text piece by piece (UTF-8): each call hands over the next piece and returns true, or returns false
+// at the end. The taker owns each piece and wipes it when done with it.
+using TextPieces = std::function<bool(TextPiece& piece)>;
 
 // True when the file at path (UTF-8 bytes) now holds the text sealed under password. The old file is replaced
 // only once every new byte is on disk; on failure it keeps its old content and failure (if given) says where it
@@ -23,5 +23,5 @@ using TextPieces = std::function<bool(const char*& data, size_t& size)>;
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks = true,
                      FileIdentity* written = nullptr, WriteFailure* failure = nullptr, KeyForm form = KeyForm::kMd5);
 
-// A text in one piece, handed out once.
+// A text in one piece, handed out once, borrowed: the caller keeps it alive and wipes it.
 TextPieces OnePiece(const char* data, size_t size);

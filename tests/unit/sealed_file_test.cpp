@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,6 +47,52 @@ TEST(SealedFile, RoundTripsTextThroughTheCli)
         ASSERT_TRUE(ReadSealedFile(CliSealed(dir, FromString(t), "秘密"), text, "秘密"));
         EXPECT_EQ(text, t);
     }
+}
+
+namespace
+{
+std::atomic<int> g_piecesMade{0}, g_piecesFreed{0};
+
+// Owned pieces of "piece 0 piece 1 …", each freed through a counter.
+TextPieces CountedPieces(int count)
+{
+    return [count, at = 0](TextPiece& piece) mutable {
+        if (at == count)
+            return false;
+        std::string text = "piece " + std::to_string(at++) + " ";
+        char* owned = new char[text.size()];
+        ++g_piecesMade;
+        std::copy(text.begin(), text.end(), owned);
+        piece = TextPiece(owned, text.size(), [](char* data) {
+            delete[] data;
+            ++g_piecesFreed;
+        });
+        return true;
+    };
+}
+}
+
+// The writer takes each piece as it was handed over and frees every one, also those waiting when it gives up.
+TEST(SealedFile, EveryPieceHandedOverIsFreedOnceWhetherTheSaveHoldsOrNot)
+{
+    TempDir dir;
+    struct Case
+    {
+        std::string path;
+        bool saved;
+    } cases[] = {{dir.Path("doc.txts"), true}, {dir.Path("no such folder/doc.txts"), false}};
+    for (const Case& c : cases)
+    {
+        g_piecesMade = g_piecesFreed = 0;
+        EXPECT_EQ(WriteSealedText(c.path, CountedPieces(100), "pw"), c.saved) << c.path;
+        EXPECT_EQ(g_piecesFreed, g_piecesMade) << c.path;
+        EXPECT_EQ(g_piecesMade == 100, c.saved) << c.path;
+    }
+    ASSERT_TRUE(OpensslEnc(true, "pw", cases[0].path, dir.Path("doc.out")));
+    std::string expected;
+    for (int k = 0; k < 100; ++k)
+        expected += "piece " + std::to_string(k) + " ";
+    EXPECT_EQ(ReadBytes(dir.Path("doc.out")), FromString(expected));
 }
 
 TEST(SealedFile, EmptyPasswordWorksBothWays)
