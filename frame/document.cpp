@@ -5,6 +5,7 @@
 #include "dialogs/password_dialogs.h"
 #include "frame/busy_cursor.h"
 #include "frame/chooser.h"
+#include "frame/editor_loader.h"
 #include "frame/frame.h"
 #include "resources/catalogue.h"
 
@@ -16,7 +17,7 @@
 
 namespace
 {
-// From this size on, the new editor takes the focus before its text comes in (Editor::FocusSettled), shown over
+// From this size on, the new editor takes the focus before its text comes in (EditorLoader::FocusFirst), shown over
 // the one it replaces; below it, the wait for the window manager would cost more than the second layout.
 constexpr long long kFocusFirstFrom = 1 << 20;
 
@@ -339,7 +340,8 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
     // memory whole outside the editor, and a file that fails half way leaves the document shown untouched.
     {
         BusyCursor busy(this, m_text);
-        Editor* text = CreateEditor(m_text->GetWindowStyleFlag());
+        EditorLoader loader(CreateEditor(m_text->GetWindowStyleFlag()));
+        Editor* text = loader.Fresh();
         // With the font and the width it will show, so that what the view lays out while the text comes in
         // holds when it is shown: a view that was never given a size lays out at a width of its own.
         text->SetFont(m_text->GetFont());
@@ -349,7 +351,7 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
         if (focusFirst)
         {
             m_opening = true;
-            text->FocusSettled(this, 150);
+            loader.FocusFirst(this, 150);
             m_opening = false;
             for (std::function<void()>& later : m_afterOpening)
                 CallAfter(later);
@@ -360,22 +362,18 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
         {
             text->Hide();
         }
-        text->StartLoading();
-        auto take = [text](const char* piece, size_t size) {
-            text->AppendLoaded(piece, size);
-            return true;
-        };
-        DocumentResult result = m_document.Open(file, password, take);
+        loader.Begin();
+        DocumentResult result =
+            m_document.Open(file, password, [&loader](const char* piece, size_t size) { return loader.Take(piece, size); });
         if (!result.Done())
         {
-            text->PopEventHandler(true);
-            delete text;
+            busyOverNew.reset();
+            loader.Abandon();
             if (focusFirst)
                 m_text->SetFocus();
             return result;
         }
-        text->EndLoading();
-        ReplaceEditor(text);
+        ReplaceEditor(loader.Commit());
     }
     SetDocument();
     m_text->SetFocus();

@@ -17,8 +17,6 @@
 
 typedef struct _GtkTextBuffer GtkTextBuffer;
 
-class wxTopLevelWindow;
-
 class Editor : public wxTextCtrl
 {
 public:
@@ -43,11 +41,6 @@ public:
     void EndLoading();
     // Gives the view its size at once, as the toolkit does when it next lays the window out.
     void GiveSize(const wxSize& size);
-    // Takes the focus and waits, for at most milliseconds, until the view has been drawn with it in the active
-    // window. GTK styles a view afresh once it first has the focus there, and lays all of its text out again;
-    // a view that is still empty pays nothing for that. Meanwhile only the windows' own events are handled:
-    // keys and clicks wait until the caller returns to the event loop.
-    void FocusSettled(wxTopLevelWindow* window, int milliseconds);
     // Replaces chars characters at each of starts (in order, none overlapping the next) by with: one undoable
     // step that rewrites only the stretches that hold them, so the view lays out again only those lines.
     void ReplaceEach(const std::vector<long>& starts, long chars, const std::string& with);

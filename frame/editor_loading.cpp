@@ -1,14 +1,9 @@
-// How a text comes into the editor: loaded whole or in pieces with no undo step and no events, and the wait for
-// the window manager's focus before a large text comes in.
+// How a text comes into the editor: loaded whole or in pieces with no undo step and no events, and replaced
+// in stretches.
 #include "frame/editor.h"
 
 #include <algorithm>
-#include <memory>
 #include <gtk/gtk.h>
-#include <wx/evtloop.h>
-#include <wx/stopwatch.h>
-#include <wx/toplevel.h>
-#include <wx/utils.h>
 
 void Editor::LoadUtf8(const char* text, size_t bytes)
 {
@@ -75,39 +70,6 @@ void Editor::GiveSize(const wxSize& size)
     gtk_widget_get_preferred_size(widget, &least, nullptr);
     GtkAllocation allocation = {0, 0, std::max(size.x, least.width), std::max(size.y, least.height)};
     gtk_widget_size_allocate(widget, &allocation);
-}
-
-void Editor::FocusSettled(wxTopLevelWindow* window, int milliseconds)
-{
-    struct Watch
-    {
-        wxTopLevelWindow* window;
-        bool settled;
-    } watch = {window, false};
-    auto drawn = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
-        auto* w = static_cast<Watch*>(data);
-        w->settled = w->settled || w->window->IsActive();
-        return FALSE;
-    };
-    GtkWidget* view = GetConnectWidget();
-    gulong handler = g_signal_connect_after(view, "draw", G_CALLBACK(drawn), &watch);
-    SetFocus();
-    // Before the program's main loop runs (an open from the command line) there is no loop to yield in yet.
-    std::unique_ptr<wxGUIEventLoop> own;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (!loop)
-    {
-        own = std::make_unique<wxGUIEventLoop>();
-        loop = own.get();
-    }
-    wxStopWatch waited;
-    while (!watch.settled && waited.Time() < milliseconds)
-    {
-        loop->YieldFor(wxEVT_CATEGORY_UI);
-        if (!watch.settled)
-            wxMilliSleep(1);
-    }
-    g_signal_handler_disconnect(view, handler);
 }
 
 void Editor::ReplaceEach(const std::vector<long>& starts, long chars, const std::string& with)

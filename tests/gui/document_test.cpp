@@ -1,5 +1,4 @@
 #include "document_fixture.h"
-#include "layout_count.h"
 
 namespace
 {
@@ -276,35 +275,6 @@ TEST_F(DocumentTest, FailedOpenShowsOneErrorAndKeepsThePreviousDocument)
                   ExpectFile(Text("open"), plain), OpenFailure("fmt_not_sealed", plain));
     EXPECT_EQ(Now(), before);
     Idle();
-}
-
-// A large text comes into a view that has the focus already (GTK lays a view's text out again when the view first
-// has the focus in the active window; the window test of a long paragraph shows that case). A paragraph of a
-// mebibyte is laid out once to be measured and once to be drawn, and a text that fails half way leaves the
-// focus, and the only editor, with the document that stays.
-TEST_F(DocumentTest, ALargeTextComesIntoAViewThatHasTheFocusAlready)
-{
-    std::string line;
-    while (line.size() < (5u << 18))
-        line += "秘密の鍵 and words of a long paragraph ";
-    wxString path = MakeFile("line.txts", line, "pw");
-    CountLayoutsFrom(1 << 20);
-    wxTEST_DIALOG(m_frame->OpenDocument(path), ExpectOpenPassword(path, "pw"));
-    EXPECT_EQ(Now(), Doc(U(line), path, false));
-    EXPECT_EQ(wxWindow::FindFocus(), Ed());
-    Idle();  // the view has laid out and drawn all it will
-    EXPECT_LE(LayoutsCounted(), 2);
-
-    wxString broken = MakeFile("broken.txts", std::string(5u << 18, 'a') + "\xff", "pw");
-    State before = Now();
-    wxTEST_DIALOG(m_frame->OpenDocument(broken), ExpectOpenPassword(broken, "pw"),
-                  OpenFailure("fmt_not_text", broken));
-    EXPECT_EQ(Now(), before);
-    EXPECT_EQ(wxWindow::FindFocus(), Ed());
-    int editors = 0;
-    for (wxWindow* child : m_frame->GetChildren())
-        editors += dynamic_cast<Editor*>(child) != nullptr;
-    EXPECT_EQ(editors, 1);
 }
 
 TEST_F(DocumentTest, AWrongPasswordThenTheRightOneOpensWithoutTheChooser)

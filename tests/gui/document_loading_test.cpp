@@ -1,0 +1,94 @@
+// How a text comes into the window: a large one into a view that has the focus already, with nothing the
+// person does meanwhile lost.
+#include "document_fixture.h"
+#include "layout_count.h"
+
+namespace
+{
+std::string LongParagraph()
+{
+    std::string line;
+    while (line.size() < (5u << 18))
+        line += "秘密の鍵 and words of a long paragraph ";
+    return line;
+}
+
+// A key pressed on the keyboard, as the display hands it to the program.
+void PutKey(Editor* editor, guint keyval)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* window = gtk_text_view_get_window(GTK_TEXT_VIEW(editor->GetConnectWidget()), GTK_TEXT_WINDOW_TEXT);
+    GdkKeymapKey* keys = nullptr;
+    gint found = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &found);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(window));
+        event->key.keyval = keyval;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.hardware_keycode = found ? static_cast<guint16>(keys[0].keycode) : 0;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gdk_event_put(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+}
+
+// A large text comes into a view that has the focus already (GTK lays a view's text out again when the view first
+// has the focus in the active window; the window test of a long paragraph shows that case). A paragraph of a
+// mebibyte is laid out once to be measured and once to be drawn, and a text that fails half way leaves the
+// focus, and the only editor, with the document that stays.
+TEST_F(DocumentTest, ALargeTextComesIntoAViewThatHasTheFocusAlready)
+{
+    std::string line = LongParagraph();
+    wxString path = MakeFile("line.txts", line, "pw");
+    CountLayoutsFrom(1 << 20);
+    wxTEST_DIALOG(m_frame->OpenDocument(path), ExpectOpenPassword(path, "pw"));
+    EXPECT_EQ(Now(), Doc(U(line), path, false));
+    EXPECT_EQ(wxWindow::FindFocus(), Ed());
+    Idle();  // the view has laid out and drawn all it will
+    EXPECT_LE(LayoutsCounted(), 2);
+
+    wxString broken = MakeFile("broken.txts", std::string(5u << 18, 'a') + "\xff", "pw");
+    State before = Now();
+    wxTEST_DIALOG(m_frame->OpenDocument(broken), ExpectOpenPassword(broken, "pw"),
+                  OpenFailure("fmt_not_text", broken));
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(wxWindow::FindFocus(), Ed());
+    int editors = 0;
+    for (wxWindow* child : m_frame->GetChildren())
+        editors += dynamic_cast<Editor*>(child) != nullptr;
+    EXPECT_EQ(editors, 1);
+}
+
+// Keys pressed while the new view waits for the focus are held back and reach it once the text is in, at the
+// start where its caret stands: none goes into the empty view, where the text coming in would wipe it.
+TEST_F(DocumentTest, KeysPressedWhileALargeTextOpensReachItOnceItIsIn)
+{
+    std::string line = LongParagraph();
+    wxString path = MakeFile("line.txts", line, "pw");
+    Editor* old = Ed();
+    int pressed = 0;
+    // As soon as the new view has the focus, before the text comes in.
+    auto focused = [&](wxChildFocusEvent& event) {
+        event.Skip();
+        Editor* fresh = dynamic_cast<Editor*>(event.GetWindow());
+        if (fresh && fresh != old && !pressed)
+        {
+            PutKey(fresh, GDK_KEY_x);
+            PutKey(fresh, GDK_KEY_y);
+            pressed += 2;
+        }
+    };
+    m_frame->Bind(wxEVT_CHILD_FOCUS, focused);
+    wxTEST_DIALOG(m_frame->OpenDocument(path), ExpectOpenPassword(path, "pw"));
+    m_frame->Unbind(wxEVT_CHILD_FOCUS, focused);
+    ASSERT_EQ(pressed, 2);
+    Idle();
+    std::string shown = Ed()->GetUtf8().data();
+    EXPECT_EQ(shown.substr(0, 20), ("xy" + line).substr(0, 20));
+    EXPECT_TRUE(shown == "xy" + line) << shown.size() << " bytes shown";
+    EXPECT_TRUE(Ed()->IsModified());
+}
