@@ -79,6 +79,12 @@ void MyFrame::OpenDropped()
         OpenDocument(path);
 }
 
+SessionEnd::Hooks MyFrame::SessionHooks()
+{
+    return {[this] { return m_text && m_text->IsModified(); }, [this] { CallAfter(&MyFrame::AskBeforeSessionEnds); },
+            [this] { EndWithoutAsking(); }};
+}
+
 void MyFrame::AskBeforeSessionEnds()
 {
     // A question already up, or an open under way, is answered first; the session stays held meanwhile.

@@ -127,8 +127,8 @@ private:
     void OpenDropped();
     bool m_ending = false;
     void FinishEnding();
-    SessionEnd m_session{{[this] { return m_text && m_text->IsModified(); }, [this] { CallAfter(&MyFrame::AskBeforeSessionEnds); },
-                          [this] { EndWithoutAsking(); }}};
+    SessionEnd m_session{SessionHooks()};
+    SessionEnd::Hooks SessionHooks();
     void AskBeforeSessionEnds();
     // Once in a run, where the system would not hold passwords in memory: they may reach swap.
     bool m_toldPasswordsMaySwap = false;

@@ -151,20 +151,28 @@ void SessionEnd::Follow()
 
 void SessionEnd::Hold(bool hold)
 {
-    if (hold == m_holding)
+    if (hold == m_wanted)
         return;
-    m_holding = hold;
-    if (hold)
+    m_wanted = hold;
+    Settle();
+}
+
+// Brings the inhibitor in line with what is wanted. One call for it is on its way at a time, and its answer
+// settles again: changes saved and made again before a slow manager answered never leave two inhibitors.
+void SessionEnd::Settle()
+{
+    if (m_asking)
+        return;
+    if (m_wanted && !m_cookie)
     {
-        if (m_cookie)
-            return;
+        m_asking = true;
         wxString reason = CatalogueText("session_unsaved");
         g_dbus_connection_call(m_bus, kManager, kManagerPath, kManager, "Inhibit",
                                g_variant_new("(susu)", kAppId, 0u, reason.utf8_str().data(), kInhibitLogout),
                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_cancel,
                                &SessionEnd::OnInhibited, this);
     }
-    else if (m_cookie)
+    else if (!m_wanted && m_cookie)
     {
         g_dbus_connection_call(m_bus, kManager, kManagerPath, kManager, "Uninhibit", g_variant_new("(u)", m_cookie),
                                nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
@@ -179,17 +187,18 @@ void SessionEnd::OnInhibited(GObject* bus, GAsyncResult* result, gpointer self)
     if (cancelled)
         return;
     auto* session = static_cast<SessionEnd*>(self);
+    session->m_asking = false;
     if (reply)
     {
         g_variant_get(reply, "(u)", &session->m_cookie);
         g_variant_unref(reply);
     }
-    // Let go of meanwhile: the answer came after the changes were saved.
-    if (!session->m_holding && session->m_cookie)
+    else if (session->m_wanted)
     {
-        session->m_holding = true;
-        session->Hold(false);
+        // Refused: asked again only for the next changes.
+        return;
     }
+    session->Settle();
 }
 
 gboolean SessionEnd::OnUnixSignal(gpointer self)

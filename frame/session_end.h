@@ -41,13 +41,15 @@ private:
     std::string m_client;
     guint m_subscription = 0;
     guint m_signals[3] = {};
-    bool m_holding = false;   // an inhibitor is held, or asked for
-    guint32 m_cookie = 0;     // the inhibitor's, once the manager has answered
+    bool m_wanted = false;    // the session is to be held
+    bool m_asking = false;    // a call for an inhibitor is on its way
+    guint32 m_cookie = 0;     // the inhibitor held, once the manager has answered
     bool m_agreed = false;
 
     void Registered(const char* client);
     void Respond();
     void Hold(bool hold);
+    void Settle();
     static void OnRegistered(GObject* bus, GAsyncResult* result, gpointer self);
     static void OnInhibited(GObject* bus, GAsyncResult* result, gpointer self);
     static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,

@@ -1,7 +1,9 @@
 """A stand-in for the desktop's session manager (org.gnome.SessionManager, as GNOME, Cinnamon and MATE speak it)
 on the session bus it is given. It prints one line for each thing a client does ("registered APP", "inhibit
-FLAGS REASON", "uninhibit", "response OK"), and sends each registered client the signal named by each line of its
-standard input (QueryEndSession, CancelEndSession, EndSession, Stop). Prints "ready" once it owns its name."""
+FLAGS REASON", "uninhibit COOKIE", "response OK"), and sends each registered client the signal named by each line of
+its standard input (QueryEndSession, CancelEndSession, EndSession, Stop). Two lines there steer its answers to
+Inhibit: HoldAnswers keeps them back (a slow manager), Answer sends those kept and answers at once again. Prints
+"ready" once it owns its name."""
 
 import os
 import sys
@@ -25,6 +27,7 @@ CLIENT = """<node><interface name="org.gnome.SessionManager.ClientPrivate">
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 clients = []
 cookies = iter(range(1, 1000))
+held = None  # Inhibit calls not answered yet, while answers are held back
 
 
 def say(line):
@@ -46,9 +49,12 @@ def manager_call(connection, sender, path, interface, method, args, invocation):
         invocation.return_value(GLib.Variant("(o)", (client,)))
     elif method == "Inhibit":
         say("inhibit %d %s" % (args[3], args[2]))
-        invocation.return_value(GLib.Variant("(u)", (next(cookies),)))
+        if held is not None:
+            held.append(invocation)
+        else:
+            invocation.return_value(GLib.Variant("(u)", (next(cookies),)))
     elif method == "Uninhibit":
-        say("uninhibit")
+        say("uninhibit %d" % args[0])
         invocation.return_value(None)
 
 
@@ -58,7 +64,16 @@ def command(channel, condition):
     if not data:
         loop.quit()
         return False
+    global held
     for signal in data.split():
+        if signal == "HoldAnswers":
+            held = []
+            continue
+        if signal == "Answer":
+            for invocation in held:
+                invocation.return_value(GLib.Variant("(u)", (next(cookies),)))
+            held = None
+            continue
         args = GLib.Variant("(u)", (0,)) if signal in ("QueryEndSession", "EndSession") else None
         for sender, client in clients:
             bus.emit_signal(sender, client, "org.gnome.SessionManager.ClientPrivate", signal, args)

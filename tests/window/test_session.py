@@ -6,10 +6,11 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import APP, WindowTest, wait_until  # noqa: E402
+from harness import APP, WindowTest, wait_idle, wait_until  # noqa: E402
 
 UNSAVED = "保存されていない変更があります"
 
@@ -97,11 +98,32 @@ class SessionEnd(WindowTest):
         manager.wait("response true", 2)
         ask = p.window(APP)
         p.key("alt+n", win=ask)
-        manager.wait("uninhibit")
+        manager.wait("uninhibit 1")
         manager.send("EndSession")
         self.assertEqual(p.wait_exit(), 0)
         manager.wait("response true", 3)
         self.assert_nothing_of_the_text_written(p, "secret")
+
+    def test_a_slow_manager_is_asked_for_one_hold_at_a_time_and_each_is_let_go(self):
+        # The changes are undone and made again while the manager has not answered yet.
+        manager = SessionManager()
+        self.addCleanup(manager.close)
+        p = self.start(env={"DBUS_SESSION_BUS_ADDRESS": manager.address})
+        win = p.window()
+        manager.wait("registered quorvelle")
+        manager.send("HoldAnswers")
+        p.type("a", win=win)
+        manager.wait("inhibit 1 " + UNSAVED)
+        p.key("ctrl+z", win=win)
+        p.type("b", win=win)
+        wait_idle(p.proc.pid, time.monotonic())
+        manager.send("Answer")
+        p.key("ctrl+z", win=win)
+        manager.wait("uninhibit 1")
+        wait_idle(p.proc.pid, time.monotonic())
+        inhibits = [line for line in manager.lines() if line.startswith("inhibit")]
+        uninhibits = [line for line in manager.lines() if line.startswith("uninhibit")]
+        self.assertEqual((len(inhibits), uninhibits), (1, ["uninhibit 1"]))
 
 
 if __name__ == "__main__":
