@@ -59,6 +59,15 @@ class SessionEnd(WindowTest):
         with open(written[0], "rb") as f:
             self.assertNotIn(text.encode(), f.read())
 
+    def start_registered(self):
+        """The program on a bus of its own with a session manager, once registered there."""
+        manager = SessionManager()
+        self.addCleanup(manager.close)
+        p = self.start(env={"DBUS_SESSION_BUS_ADDRESS": manager.address})
+        win = p.window()
+        manager.wait("registered quorvelle")
+        return manager, p, win
+
     def test_a_signal_ends_the_program_at_once_without_writing_the_text(self):
         # With the unsaved-change question up, too: the question goes unanswered, nothing is saved.
         for sig, question_up in ((signal.SIGTERM, False), (signal.SIGHUP, True)):
@@ -75,11 +84,7 @@ class SessionEnd(WindowTest):
                 self.finish(p)
 
     def test_the_session_ends_only_after_the_person_let_the_unsaved_text_go(self):
-        manager = SessionManager()
-        self.addCleanup(manager.close)
-        p = self.start(env={"DBUS_SESSION_BUS_ADDRESS": manager.address})
-        win = p.window()
-        manager.wait("registered quorvelle")
+        manager, p, win = self.start_registered()
         p.type("unsaved secret", win=win)
         manager.wait("inhibit 1 " + UNSAVED)
 
@@ -106,11 +111,7 @@ class SessionEnd(WindowTest):
 
     def test_a_slow_manager_is_asked_for_one_hold_at_a_time_and_each_is_let_go(self):
         # The changes are undone and made again while the manager has not answered yet.
-        manager = SessionManager()
-        self.addCleanup(manager.close)
-        p = self.start(env={"DBUS_SESSION_BUS_ADDRESS": manager.address})
-        win = p.window()
-        manager.wait("registered quorvelle")
+        manager, p, win = self.start_registered()
         manager.send("HoldAnswers")
         p.type("a", win=win)
         manager.wait("inhibit 1 " + UNSAVED)
