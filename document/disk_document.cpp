@@ -70,7 +70,7 @@ DocumentResult Read(int fd, const FileKey& key, const TextSink& take)
 }
 }
 
-DocumentResult ChooseForm(const std::vector<FormReading>& readings, KeyForm& chosen)
+DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chosen)
 {
     const FormReading* text = nullptr;
     const FormReading* utf8 = nullptr;
@@ -94,7 +94,7 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, KeyForm& cho
     const FormReading* found = texts == 1 ? text : texts == 0 && utf8s == 1 ? utf8 : nullptr;
     if (found)
     {
-        chosen = found->form;
+        chosen = static_cast<size_t>(found - readings.data());
         return {};
     }
     if (utf8s > 0)
@@ -134,11 +134,11 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
             });
             readings.push_back({key.Form(), tried, textLike});
         }
-        KeyForm form = chosen->Form();
-        DocumentResult result = ChooseForm(readings, form);
+        size_t which = 0;
+        DocumentResult result = ChooseForm(readings, which);
         if (!result.Done())
             return result;
-        chosen = &*std::find_if(keys.begin(), keys.end(), [form](const FileKey& key) { return key.Form() == form; });
+        chosen = &keys[which];
     }
     DocumentResult result = Read(file.m_fd.fd, *chosen, take);
     if (!result.Done())

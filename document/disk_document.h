@@ -55,10 +55,10 @@ struct FormReading
     bool textLike = false;
 };
 
-// Which of the forms whose padding held under the password a file is read in (chosen), from what each gave: the one
-// form whose text is text, or else the one whose bytes are UTF-8 at all. Where two are equally likely the file is
+// Which of the forms whose padding held under the password a file is read in (chosen: its reading's place), from
+// what each gave: the one form whose text is text, or else the one whose bytes are UTF-8 at all. Where two are equally likely the file is
 // not opened (kFormUnclear): a guess saved again would lose the text for good.
-DocumentResult ChooseForm(const std::vector<FormReading>& readings, KeyForm& chosen);
+DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chosen);
 
 // A file chosen to be opened, examined once and kept open: what is read later is the file that was examined,
 // whatever takes its name meanwhile.

@@ -85,21 +85,6 @@ CipherStream::~CipherStream()
     delete m_context;
 }
 
-FileKey::FileKey(const FileKey& other)
-{
-    *this = other;
-}
-
-FileKey& FileKey::operator=(const FileKey& other)
-{
-    memcpy(m_salt, other.m_salt, sizeof m_salt);
-    memcpy(m_key, other.m_key, sizeof m_key);
-    memcpy(m_iv, other.m_iv, sizeof m_iv);
-    m_form = other.m_form;
-    m_made = other.m_made;
-    return *this;
-}
-
 FileKey::~FileKey()
 {
     OPENSSL_cleanse(m_key, sizeof m_key);

@@ -56,8 +56,8 @@ class FileKey
 {
 public:
     FileKey() = default;
-    FileKey(const FileKey& other);
-    FileKey& operator=(const FileKey& other);
+    FileKey(const FileKey&) = default;
+    FileKey& operator=(const FileKey&) = default;
     ~FileKey();
     // From the salt in header (kHeaderLength bytes); false when header is not a sealed file's or no key can be made.
     bool Derive(const unsigned char* header, const unsigned char* password, int passwordLength, KeyForm form);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Debian package as scripts/package makes it (CPack), inspected with dpkg-deb: its files are the
 installation's under /usr, and its dependencies name the libraries the program was built against."""
+import gzip
 import os
 import re
 import shutil
@@ -80,6 +81,15 @@ class Package(unittest.TestCase):
         # Debian 13 renamed the libraries whose interface changed with 64-bit times (t64); Debian 12 has the old names.
         for library in ("libwxgtk3.2-1", "libwxbase3.2-1", "libgtk-3-0", "libssl3", "libc6", "wx3.2-i18n"):
             self.assertTrue(library in depends or library + "t64" in depends, (library, depends))
+
+    def test_the_manual_pages_and_the_metainfo_name_the_packages_version(self):
+        unpacked = os.path.join(self.unpack(), "usr", "share")
+        for page in ("man/man1/quorvelle.1.gz", "man/ja/man1/quorvelle.1.gz"):
+            with self.subTest(page=page), gzip.open(os.path.join(unpacked, page), "rt", encoding="utf-8") as f:
+                self.assertEqual(f.readline().split('"')[3], "quorvelle " + VERSION)
+        with open(os.path.join(unpacked, "metainfo", "org.quorvelle.Quorvelle.metainfo.xml"), encoding="utf-8") as f:
+            newest = re.search(r'<release version="([^"]+)"', f.read())
+        self.assertEqual(newest.group(1), VERSION)
 
 
 if __name__ == "__main__":

@@ -217,9 +217,9 @@ TEST(DiskDocument, AFormIsChosenOnlyWhereItsTextDecides)
     };
     for (const auto& c : cases)
     {
-        KeyForm chosen = KeyForm::kMd5;
+        size_t chosen = 0;
         EXPECT_EQ(ChooseForm(c.readings, chosen).cause, c.cause) << c.what;
-        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_EQ(c.readings[chosen].form, c.chosen) << c.what;
     }
 }
 
