@@ -9,12 +9,13 @@
 
 namespace
 {
-// Holds the person's keys, clicks, scrolls and touches back while it lives and hands them on, in their order,
-// when it goes; every other event is handled as it comes.
+// Holds the person's keys, clicks, scrolls and touches back while it lives and loop is the one running, and
+// hands them on, in their order, when it goes. Every other event is handled as it comes, and so is all input
+// while a loop inside that one runs: a dialog shown meanwhile can be answered.
 class HeldInput
 {
 public:
-    HeldInput() { gdk_event_handler_set(Hold, this, nullptr); }
+    explicit HeldInput(const wxEventLoopBase* loop) : m_loop(loop) { gdk_event_handler_set(Hold, this, nullptr); }
     ~HeldInput()
     {
         gdk_event_handler_set(Pass, nullptr, nullptr);
@@ -30,8 +31,14 @@ public:
 private:
     // What GTK does with every event by default.
     static void Pass(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
-    static void Hold(GdkEvent* event, gpointer self)
+    static void Hold(GdkEvent* event, gpointer data)
     {
+        auto* self = static_cast<HeldInput*>(data);
+        if (wxEventLoopBase::GetActive() != self->m_loop)
+        {
+            gtk_main_do_event(event);
+            return;
+        }
         switch (event->type)
         {
         case GDK_KEY_PRESS:
@@ -45,13 +52,14 @@ private:
         case GDK_TOUCH_UPDATE:
         case GDK_TOUCH_END:
         case GDK_TOUCH_CANCEL:
-            static_cast<HeldInput*>(self)->m_held.push_back(gdk_event_copy(event));
+            self->m_held.push_back(gdk_event_copy(event));
             return;
         default:
             gtk_main_do_event(event);
         }
     }
 
+    const wxEventLoopBase* m_loop;
     std::vector<GdkEvent*> m_held;
 };
 
@@ -65,6 +73,7 @@ public:
         m_timeout.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { End(); });
         m_timeout.StartOnce(milliseconds);
     }
+    const wxEventLoopBase* Loop() const { return &m_loop; }
     void Run()
     {
         if (!m_ended)
@@ -112,7 +121,7 @@ void EditorLoader::FocusFirst(wxTopLevelWindow* window, int milliseconds)
     GtkWidget* view = m_editor->GetConnectWidget();
     gulong handler = g_signal_connect_after(view, "draw", G_CALLBACK(drawn), &watch);
     {
-        HeldInput held;
+        HeldInput held(wait.Loop());
         m_editor->SetFocus();
         wait.Run();
     }
