@@ -35,8 +35,10 @@ class Documents(WindowTest):
         p.key("ctrl+s", win=win)
         wait_until(lambda: os.stat(path).st_mtime_ns != before, what="the file to be written")
 
-    def answer_open_prompt(self, p, password):
-        prompt = p.window("開く")
+    def answer_open_prompt(self, p, password, besides=()):
+        """Types password into the open prompt (a window other than those in besides: the chooser has the same
+        title, and may still be on its way out) and presses Return; returns the prompt."""
+        prompt = p.window("開く", besides=besides)
         p.type(password, win=prompt)
         p.key("Return")
         return prompt
@@ -161,7 +163,7 @@ class Documents(WindowTest):
         p.key("ctrl+l", win=chooser)
         p.type("copy.txts")
         p.key("Return")
-        self.answer_open_prompt(p, "pw2")
+        self.answer_open_prompt(p, "pw2", besides=(chooser,))
         p.window("copy.txts - " + APP)
         self.assertEqual(p.complaints(), [])
 
