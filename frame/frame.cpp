@@ -56,6 +56,9 @@ MyFrame::MyFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_text(nullptr), m_findData(nullptr), m_findDialog(nullptr), m_showStatusBar(false)
 {
+    // The editor covers the whole client area: erasing it first would build a drawing context for every frame
+    // the text view draws, a scroll's animation included.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     DragAcceptFiles(true);
     SetMenuBar(wxXmlResource::Get()->LoadMenuBar(nullptr, "menubar"));
     SetIcons(LoadIconBundle("QUORVELLE_APP"));
