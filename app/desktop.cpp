@@ -26,6 +26,11 @@ void KeepOutOfRecentFiles()
     g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
 }
 
+void DrawWithoutOpenGL()
+{
+    setenv("GDK_GL", "disable", 0);
+}
+
 void ReturnLargeBlocks()
 {
     // A fixed threshold: the allocator would otherwise raise it to the size of each large block freed and keep

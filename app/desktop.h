@@ -9,6 +9,10 @@ void UseDesktopLanguage();
 // this program's files stay out of it, and the list itself is left as the other programs made it.
 void KeepOutOfRecentFiles();
 
+// The program draws nothing with OpenGL: GTK is told so before it opens the display, and does not load the GL
+// driver to choose visuals for it. A GDK_GL of the person's own is left as it is.
+void DrawWithoutOpenGL();
+
 // A document's text passes through buffers as large as itself (the sealed file, the plain text); once freed,
 // they go back to the system at once instead of staying with the allocator for the rest of the run.
 void ReturnLargeBlocks();

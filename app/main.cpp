@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     // The toolkit chooses the display, as every program of the desktop does (a Wayland session may name none
     // in the environment and still have its default one); when none opens, its own complaint gives way to ours.
     wxLog::EnableLogging(false);
+    DrawWithoutOpenGL();
     int status = wxEntry(toolkitArgc, argv);
     if (status == -1 && !MyApp::Started())
     {
