@@ -2,13 +2,127 @@
 // a word, and someone reading a key or a password off the screen would copy it too. GTK 3's text view offers no
 // way to ask for breaks without hyphens, so every layout's attributes pass through here on their way to Pango
 // and gain "insert no hyphens". The program exports this function, so the toolkit's calls arrive here first.
+//
+// Any attribute sends Pango down a slower path for the whole paragraph (a seventh of the time to page through a
+// long text). The text view gives each paragraph's layout its text and width first, so there a paragraph gets
+// the attribute only where a break inside a word could happen: some run of characters without a space could be
+// wider than the line. Wrapping by characters breaks inside words that would fit, and a layout with no width
+// or text yet may be given them later: these always get it.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
-#include <pango/pango.h>
+#include <pango/pangocairo.h>
+
+namespace
+{
+// No glyph of a script Pango hyphenates comes near this many ems wide.
+constexpr long long kWidestGlyphInEms = 4;
+
+// A size in Pango units of device pixels.
+long long DeviceSize(const PangoFontDescription* font, double dpi)
+{
+    if (!(pango_font_description_get_set_fields(font) & PANGO_FONT_MASK_SIZE))
+        return 0;
+    long long size = pango_font_description_get_size(font);
+    return pango_font_description_get_size_is_absolute(font) ? size : static_cast<long long>(size * dpi / 72);
+}
+
+// The text view marks each run it draws with its colours in an attribute of its own, which only its drawing reads.
+bool OnlyColours(PangoAttrType type)
+{
+    const char* name = pango_attr_type_get_name(type);
+    return name && std::strcmp(name, "GtkTextAttrAppearance") == 0;
+}
+
+// The largest font size the layout's text may take, in Pango units of device pixels; 0 when an attribute could
+// widen the text by more than its size tells.
+long long LargestFontSize(PangoLayout* layout, PangoAttrList* attrs)
+{
+    PangoContext* context = pango_layout_get_context(layout);
+    double dpi = pango_cairo_context_get_resolution(context);
+    if (dpi <= 0)
+        dpi = 96;
+    long long largest = 0;
+    if (const PangoFontDescription* font = pango_layout_get_font_description(layout))
+        largest = DeviceSize(font, dpi);
+    if (const PangoFontDescription* font = pango_context_get_font_description(context))
+        largest = std::max(largest, DeviceSize(font, dpi));
+    GSList* list = attrs ? pango_attr_list_get_attributes(attrs) : nullptr;
+    for (GSList* item = list; item && largest; item = item->next)
+    {
+        auto* attr = static_cast<PangoAttribute*>(item->data);
+        switch (attr->klass->type)
+        {
+        case PANGO_ATTR_FONT_DESC:
+            largest = std::max(largest, DeviceSize(reinterpret_cast<PangoAttrFontDesc*>(attr)->desc, dpi));
+            break;
+        case PANGO_ATTR_SIZE:
+            largest = std::max(largest, static_cast<long long>(reinterpret_cast<PangoAttrSize*>(attr)->size * dpi / 72));
+            break;
+        case PANGO_ATTR_ABSOLUTE_SIZE:
+            largest = std::max(largest, static_cast<long long>(reinterpret_cast<PangoAttrSize*>(attr)->size));
+            break;
+        case PANGO_ATTR_LANGUAGE:
+        case PANGO_ATTR_FAMILY:
+        case PANGO_ATTR_STYLE:
+        case PANGO_ATTR_WEIGHT:
+        case PANGO_ATTR_VARIANT:
+        case PANGO_ATTR_STRETCH:
+        case PANGO_ATTR_FOREGROUND:
+        case PANGO_ATTR_BACKGROUND:
+        case PANGO_ATTR_UNDERLINE:
+        case PANGO_ATTR_UNDERLINE_COLOR:
+        case PANGO_ATTR_STRIKETHROUGH:
+        case PANGO_ATTR_STRIKETHROUGH_COLOR:
+        case PANGO_ATTR_FALLBACK:
+        case PANGO_ATTR_FOREGROUND_ALPHA:
+        case PANGO_ATTR_BACKGROUND_ALPHA:
+            break;
+        default:
+            if (!OnlyColours(attr->klass->type))
+                largest = 0;
+        }
+    }
+    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+    return largest;
+}
+
+// The most characters in a row without a space or a tab.
+long long LongestRun(const char* text)
+{
+    long long longest = 0, run = 0;
+    for (const char* c = text; *c; ++c)
+    {
+        if (*c == ' ' || *c == '\t')
+            run = 0;
+        else if ((*c & 0xC0) != 0x80 && ++run > longest)
+            longest = run;
+    }
+    return longest;
+}
+
+bool MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
+{
+    long long width = pango_layout_get_width(layout);
+    const char* text = pango_layout_get_text(layout);
+    if (width < 0 || !*text || pango_layout_get_wrap(layout) == PANGO_WRAP_CHAR)
+        return true;
+    width -= std::abs(pango_layout_get_indent(layout));
+    long long size = LargestFontSize(layout, attrs);
+    return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width;
+}
+}
 
 extern "C" void pango_layout_set_attributes(PangoLayout* layout, PangoAttrList* attrs)
 {
     using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
     static SetAttributes pango = reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes"));
+    if (!MayBreakInsideAWord(layout, attrs))
+    {
+        pango(layout, attrs);
+        return;
+    }
     PangoAttrList* own = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
     pango_attr_list_insert(own, pango_attr_insert_hyphens_new(FALSE));
     pango(layout, own);

@@ -232,16 +232,37 @@ TEST_F(ViewTest, AboutShowsTheVersionCentredOverTheWindow)
 
 namespace
 {
-// How many runs of a layout, wrapped narrowly, end in a hyphen that is not in the text.
-int AddedHyphens(void (*setAttributes)(PangoLayout*, PangoAttrList*), GtkWidget* widget)
+using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
+
+struct Wrapped
 {
-    PangoLayout* layout = gtk_widget_create_pango_layout(
-        widget, "Supercalifragilisticexpialidocioussupercalifragilisticexpialidociouspassphrase");
-    pango_layout_set_width(layout, 120 * PANGO_SCALE);
+    const char* name;
+    const char* text;
+    int width;                     // pixels
+    PangoAttribute* (*attribute)();  // may be null
+    bool widthAfterwards;          // as a label gives its layout a width only once it has its attributes
+};
+
+// How many runs of a layout, wrapped as the case says, end in a hyphen that is not in the text.
+int AddedHyphens(SetAttributes setAttributes, GtkWidget* widget, const Wrapped& wrapped)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, wrapped.text);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    setAttributes(layout, nullptr);
+    if (!wrapped.widthAfterwards)
+        pango_layout_set_width(layout, wrapped.width * PANGO_SCALE);
+    PangoAttrList* attrs = nullptr;
+    if (wrapped.attribute)
+    {
+        attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, wrapped.attribute());
+    }
+    setAttributes(layout, attrs);
+    if (attrs)
+        pango_attr_list_unref(attrs);
+    if (wrapped.widthAfterwards)
+        pango_layout_set_width(layout, wrapped.width * PANGO_SCALE);
     int hyphens = 0;
-    EXPECT_GT(pango_layout_get_line_count(layout), 1);
+    EXPECT_GT(pango_layout_get_line_count(layout), 1) << wrapped.name;
     for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
         for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next)
             hyphens += (static_cast<PangoGlyphItem*>(run->data)->item->analysis.flags &
@@ -253,9 +274,18 @@ int AddedHyphens(void (*setAttributes)(PangoLayout*, PangoAttrList*), GtkWidget*
 
 TEST_F(ViewTest, WrappedLinesShowOnlyTheCharactersOfTheText)
 {
-    using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
     auto pangoItself = reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes"));
+    const Wrapped cases[] = {
+        {"a passphrase", "Supercalifragilisticexpialidocioussupercalifragilisticexpialidociouspassphrase", 120, nullptr, false},
+        {"short words, a narrow line", "abcdefgh ijklmnop qrstuvwx", 30, nullptr, false},
+        {"a large size", "Passphrase", 560, [] { return pango_attr_size_new(100 * PANGO_SCALE); }, false},
+        {"spaced letters", "abcdefg", 400, [] { return pango_attr_letter_spacing_new(60 * PANGO_SCALE); }, false},
+        {"given its width later", "Supercalifragilisticexpialidocious", 120, nullptr, true},
+    };
     GtkWidget* view = Ed()->GetConnectWidget();
-    EXPECT_GT(AddedHyphens(pangoItself, view), 0);  // left alone, Pango would add them
-    EXPECT_EQ(AddedHyphens(pango_layout_set_attributes, view), 0);
+    for (const Wrapped& wrapped : cases)
+    {
+        EXPECT_GT(AddedHyphens(pangoItself, view, wrapped), 0) << wrapped.name;  // left alone, Pango adds them
+        EXPECT_EQ(AddedHyphens(pango_layout_set_attributes, view, wrapped), 0) << wrapped.name;
+    }
 }
