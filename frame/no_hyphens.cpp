@@ -52,7 +52,11 @@ long long LargestFontSize(PangoLayout* layout, PangoAttrList* attrs)
     for (GSList* item = list; item && largest; item = item->next)
     {
         auto* attr = static_cast<PangoAttribute*>(item->data);
-        switch (attr->klass->type)
+        // Types that libraries register lie outside the enumeration, so the type is read as a plain number.
+        static_assert(sizeof(PangoAttrType) == sizeof(guint));
+        guint type;
+        std::memcpy(&type, &attr->klass->type, sizeof type);
+        switch (type)
         {
         case PANGO_ATTR_FONT_DESC:
             largest = std::max(largest, DeviceSize(reinterpret_cast<PangoAttrFontDesc*>(attr)->desc, dpi));
@@ -80,7 +84,7 @@ long long LargestFontSize(PangoLayout* layout, PangoAttrList* attrs)
         case PANGO_ATTR_BACKGROUND_ALPHA:
             break;
         default:
-            if (!OnlyColours(attr->klass->type))
+            if (!OnlyColours(static_cast<PangoAttrType>(type)))
                 largest = 0;
         }
     }
