@@ -3,6 +3,7 @@ font and text area, run as an ordinary user; each process's processor time watch
 seen on the screen, and keys pressed through XTEST."""
 
 import ctypes
+import gettext
 import os
 import pwd
 import shutil
@@ -19,6 +20,10 @@ RUNS = 5
 PASSWORD = "bench password"
 # Both editors show the text in the same font: shaping and layout cost differ from font to font.
 FONT = "Monospace 10"
+# Both run in the locale of the people the editor is made for. Ours shows Japanese menus and dialogs in any
+# locale; in C, Mousepad would show English ones and never load a font with Japanese in it, and "Monospace"
+# would name another font than a Japanese desktop gives. BENCH_LOCALE=C.UTF-8 measures the other way.
+LOCALE = os.environ.get("BENCH_LOCALE", "ja_JP.UTF-8")
 
 
 def document(megabytes):
@@ -142,7 +147,7 @@ class Run:
     def __init__(self, argv, env_extra, home):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   LANG="C.UTF-8", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1", **env_extra)
+                   LANG=LOCALE, LC_ALL=LOCALE, NO_AT_BRIDGE="1", **env_extra)
         if SESSION_BUS:
             env["DBUS_SESSION_BUS_ADDRESS"] = SESSION_BUS["DBUS_SESSION_BUS_ADDRESS"]
         self.log = open(os.path.join(home, "output.log"), "w")
@@ -185,6 +190,11 @@ def our_home(root, wrap=True):
         f.write("WindowPosX=100\nWindowPosY=100\nWindowPosWidth=%d\nWindowPosHeight=%d\nWrap=%d\nFontInfo=%s\n"
                 % (OUR_SIZE[0], OUR_SIZE[1], wrap, FONT))
     return owned(home)
+
+
+def mousepad_text(english):
+    """A text of Mousepad's as it shows it in LOCALE."""
+    return gettext.translation("mousepad", languages=[LOCALE.split(".")[0]], fallback=True).gettext(english)
 
 
 def mousepad_window(path):

@@ -1,11 +1,12 @@
 """Whole-program figures against Mousepad run side by side on the same display with the same plain text, each in
-a private HOME with the same text area, wrap state and font, one run of each in turn: opening documents of 10 KB, 1 MB,
-10 MB and 60 MB and a 5 MB single line (ours: launch until the prompt is shown and its work done, plus Return
-until the work is done, or until the first line of text is drawn; Mousepad: launch until the same; see
-Watch.settled and FirstText), peak memory (VmHWM) after the open and after a save. Our window is sized first so
-that its text area is Mousepad's, as screenshots of both measure it (see calibrate). Then how soon each dialog is gone after Return, and
-the close of a 50 MB document right after it is shown. Run inside a display with a window manager (scripts/bench
-does); started as root, it runs both editors as nobody. Prints ratios, exits 1 when one misses its goal.
+a private HOME with the same text area, wrap state and font, both in ja_JP.UTF-8 (see editors.LOCALE), one run of
+each in turn: opening documents of 10 KB, 1 MB, 10 MB and 60 MB and a 5 MB single line (ours: launch until the
+prompt is shown and its work done, plus Return until the work is done, or until the first line of text is drawn;
+Mousepad: launch until the same; see Watch.settled and FirstText), peak memory (VmHWM) after the open and after a
+save. Our window is sized first so that its text area is Mousepad's, as screenshots of both measure it (see
+calibrate). Then how soon each dialog is gone after Return, and the close of a 50 MB document right after it is
+shown. Run inside a display with a window manager (scripts/bench does); started as root, it runs both editors as
+nobody. Prints ratios, exits 1 when one misses its goal.
 
     python3 whole_program.py QUORVELLE_BINARY"""
 
@@ -21,7 +22,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from editors import (  # noqa: E402
     FirstText, PASSWORD, RUNS, Run, SESSION_BUS, answer_prompt, calibrate, cpu_ns, document, gone_after_return,
-    helpers, mousepad_home, mousepad_window, ordinary_user, our_home, owned, peak_kb, press, single_line)
+    helpers, mousepad_home, mousepad_text, mousepad_window, ordinary_user, our_home, owned, peak_kb, press,
+    single_line)
 
 
 def measure_mousepad(root, plain_path, wrap=True):
@@ -164,7 +166,8 @@ def replace_all_mousepad(root, plain_path, what, with_):
     run, home, p = mousepad_with(root, plain_path)
     try:
         p.key("ctrl+r")
-        harness.wait_until(lambda: any(harness.window_name(w) == "Find and Replace"
+        title = mousepad_text("Find and Replace")
+        harness.wait_until(lambda: any(harness.window_name(w) == title
                                        for w in harness.program_windows("mousepad")), 30, "the replace dialog")
         p.type(what)
         p.key("Tab")
