@@ -17,7 +17,6 @@ void UseDesktopLanguage()
     wxUILocale::UseDefault();
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
-    translations->AddStdCatalog();
 }
 
 void KeepOutOfRecentFiles()

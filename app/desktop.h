@@ -2,7 +2,8 @@
 // How the program takes part in this desktop, set up once at start.
 
 // The locale of the environment for everything the toolkit and GTK draw (buttons, file chooser, menus of the
-// text area), with the toolkit's own translations. The program's own texts are the resource's.
+// text area). The toolkit's own translations are read later, by the one window that needs them. The program's
+// own texts are the resource's.
 void UseDesktopLanguage();
 
 // GTK's file chooser records every file it opens or saves in the recently-used list that every program shows;

@@ -1,5 +1,6 @@
 // Run under the test command's C.UTF-8 and again under ja_JP.UTF-8.
 #include "dialogs/jump_dialog.h"
+#include "dialogs/toolkit_words.h"
 #include "gui_support.h"
 #include "sealed/sealed.h"
 #include "../unit/sealed_support.h"
@@ -29,6 +30,7 @@ TEST(LocaleTest, StockButtonsAndTheToolkitsDialogsSpeakTheDesktopsLanguage)
         {wxID_NO, "&No", "いいえ (&N)"},
         {wxID_CANCEL, "&Cancel", "キャンセル (&C)"},
     };
+    UseToolkitWords();
     for (const Label& l : labels)
         EXPECT_EQ(wxGetStockLabel(l.id), U(Japanese() ? l.japanese : l.english)) << l.english;
     // GTK's own texts (its file chooser, the text area's menu) come with their translation.

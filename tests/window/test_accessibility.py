@@ -92,9 +92,19 @@ class Accessibility(WindowTest):
         wait_until(lambda: status() == "2 行、6 列", what="the status line after the caret moved (%r)" % status())
 
     def test_every_dialog_is_read_as_a_dialog_with_its_text(self):
-        p, app = self.start_read()
+        p, app = self.start_read(lang="ja_JP.UTF-8")
         win = p.window()
         p.type("x", win=win)
+
+        # The toolkit's words are in the desktop's language too: a message box's are GTK's, the find dialog's
+        # (below) the toolkit's own, which it reads only when that dialog is first made.
+        p.key("ctrl+n", win=win)
+        ask = wait_until(lambda: next((w for w in app if w is not None and w.getRoleName() == "alert" and showing(w)),
+                                      None), what="the question whether to save")
+        self.assertIn("いいえ(N)", [a.name for a in walk(ask) if a.getRoleName() == "push button"])
+        box = p.window(APP)
+        p.key("Escape", win=box)
+        p.gone(box)
 
         # Save As: the chooser is the toolkit's own; the prompt after it names the file being sealed.
         path = os.path.join(self.dir, "新しいメモ.txts")
@@ -117,7 +127,10 @@ class Accessibility(WindowTest):
 
         for keys, title in ((("ctrl+g",), "行へ移動"), (("ctrl+f",), "検索"), (("ctrl+h",), "置換")):
             p.key(*keys, win=win)
-            self.assert_dialog(window_named(app, title))
+            dialog = window_named(app, title)
+            self.assert_dialog(dialog)
+            if title != "行へ移動":
+                self.assertIn("大文字小文字を区別", [a.name for a in walk(dialog) if a.getRoleName() == "check box"])
             dialog = p.window(title)
             p.key("Escape", win=dialog)
             p.gone(dialog)
