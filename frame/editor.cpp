@@ -16,6 +16,32 @@ double Now()
     return static_cast<double>(g_get_monotonic_time()) / 1e6;
 }
 
+// Where GTK scrolls the view from when Page Up or Page Down is pressed: where it is, or, with the caret's line
+// partly out of view, where its line shows whole, as GTK first scrolls it. None when the line is wholly out of
+// view.
+std::optional<double> PageMoveStart(GtkTextView* view, GtkAdjustment* scroll)
+{
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    GdkRectangle shown, at;
+    gtk_text_view_get_visible_rect(view, &shown);
+    gtk_text_view_get_iter_location(view, &caret, &at);
+    const int bottom = shown.y + shown.height;
+    if (at.y + at.height <= shown.y || at.y >= bottom)
+        return std::nullopt;
+    if (at.y < shown.y)
+        return at.y;
+    if (at.y + at.height > bottom)
+        return at.y + at.height - shown.height;
+    return gtk_adjustment_get_value(scroll);
+}
+
+double Clamped(GtkAdjustment* scroll, double value)
+{
+    return std::max(gtk_adjustment_get_lower(scroll),
+                    std::min(value, gtk_adjustment_get_upper(scroll) - gtk_adjustment_get_page_size(scroll)));
+}
 }
 
 // The handlers of the view's and the buffer's signals.
@@ -41,6 +67,34 @@ struct EditorSignals
         size_t bytes = strlen(text);
         GtkText owned(text, bytes);
         e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
+    }
+
+    // Page Up and Page Down move the view by a page at once, as they move the caret. GTK would glide there over a
+    // fifth of a second, laying out the caret's line again and drawing the lines coming into view at every frame:
+    // in a long text, many times the work of the move itself. The glide's end is known before it starts: GTK
+    // shows the caret's line whole, scrolls from there by the view's page increment and keeps the caret where it
+    // was on the screen. A caret wholly out of view is left to GTK, and glides there as before.
+    static void PageMoving(GtkTextView* view, GtkMovementStep step, gint count, gboolean, Editor* e)
+    {
+        e->m_pageTo.reset();
+        GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+        if (step != GTK_MOVEMENT_PAGES || !scroll)
+            return;
+        if (std::optional<double> from = PageMoveStart(view, scroll))
+            e->m_pageTo = Clamped(scroll, Clamped(scroll, *from) + count * gtk_adjustment_get_page_increment(scroll));
+    }
+    static void PageMoved(GtkTextView* view, GtkMovementStep, gint, gboolean, Editor* e)
+    {
+        if (!e->m_pageTo)
+            return;
+        GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+        // Setting the value ends the glide.
+        gtk_adjustment_set_value(scroll, Clamped(scroll, *e->m_pageTo));
+        e->m_pageTo.reset();
+        // Should GTK have reckoned otherwise (a scroll still to come while it lays the text out), the caret stays
+        // in view.
+        if (!PageMoveStart(view, scroll))
+            gtk_text_view_scroll_mark_onscreen(view, gtk_text_buffer_get_insert(gtk_text_view_get_buffer(view)));
     }
 
     static void BeginAction(GtkTextBuffer*, Editor* e) { e->m_history.Begin(false); }
@@ -97,6 +151,8 @@ Editor::Editor(wxWindow* parent, const wxSize& size, long style)
     KeepClipboardSecret(GTK_TEXT_VIEW(view));
     g_signal_connect(view, "drag-begin", G_CALLBACK(EditorSignals::DragBegin), this);
     g_signal_connect(view, "drag-end", G_CALLBACK(EditorSignals::DragEnd), this);
+    g_signal_connect(view, "move-cursor", G_CALLBACK(EditorSignals::PageMoving), this);
+    g_signal_connect_after(view, "move-cursor", G_CALLBACK(EditorSignals::PageMoved), this);
     AcceptFileDrops();
 
     ClipboardHasText();

@@ -11,6 +11,7 @@
 #include "sealed/sealed_file.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/textctrl.h>
@@ -128,6 +129,8 @@ private:
     std::function<void(const wxArrayString&)> m_dropFiles;
     std::function<void()> m_caretMoved;
     bool m_caretPending = false;
+    // Where a Page Up or Page Down under way takes the view.
+    std::optional<double> m_pageTo;
 };
 
 // The editor a window shows among its children (while a document loads, a second one waits hidden); null when
