@@ -162,7 +162,7 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
 // The same with the key already made for the file (a file of another salt is not its file: kWrongPassword).
 UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take);
 
-// Loads the library's configuration and looks up the cipher, digests and key derivation, work that would
+// Loads the library's configuration and looks up the cipher and digests, work that would
 // otherwise fall on the first open or save; for a moment when the program waits anyway.
 void PrepareSealing();
 

@@ -291,6 +291,56 @@ TEST(FileKey, TestsAndReadsItsOwnFileOnly)
     EXPECT_FALSE(LastBlockFits(none, tail, 2 * kBlockLength));
 }
 
+// The PBKDF2 form's key and IV are OpenSSL's own PKCS5_PBKDF2_HMAC over SHA-256, for passwords on either side of
+// the 64 bytes from which HMAC hashes its key first, and for salts of every byte.
+TEST(FileKey, DerivesThePbkdf2FormAsOpenSslDoes)
+{
+    const std::string text = "the text, of more than one block";
+    for (size_t length : {0, 1, 14, 63, 64, 65, 200})
+        for (const char* salt : {"0000000000000000", "ffffffffffffffff", "a0b1c2d3e4f50617"})
+        {
+            SCOPED_TRACE(testing::Message() << length << "-byte password, salt " << salt);
+            Bytes password(length);
+            for (size_t i = 0; i < length; ++i)
+                password[i] = static_cast<unsigned char>(0x80 + 37 * i);
+            Bytes file = FromString("Salted__"), both(48);
+            Bytes saltBytes = FromHex(salt);
+            file.insert(file.end(), saltBytes.begin(), saltBytes.end());
+            ASSERT_EQ(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(length),
+                                        saltBytes.data(), 8, kPbkdf2Iterations, EVP_sha256(), 48, both.data()),
+                      1);
+            EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+            Bytes body(text.size() + 16);
+            int n = 0, m = 0;
+            Bytes plain = FromString(text);
+            ASSERT_TRUE(EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, both.data(), both.data() + 32) == 1 &&
+                        EVP_EncryptUpdate(ctx, body.data(), &n, plain.data(), static_cast<int>(plain.size())) == 1 &&
+                        EVP_EncryptFinal_ex(ctx, body.data() + n, &m) == 1);
+            EVP_CIPHER_CTX_free(ctx);
+            file.insert(file.end(), body.begin(), body.begin() + n + m);
+
+            FileKey key;
+            ASSERT_TRUE(key.Derive(file.data(), password.data(), static_cast<int>(length), KeyForm::kPbkdf2));
+            EXPECT_TRUE(LastBlockFits(key, file.data() + file.size() - 2 * kBlockLength, 2 * kBlockLength));
+            size_t at = 0;
+            std::string got;
+            EXPECT_EQ(UnsealText(
+                          [&](unsigned char* buffer, size_t room, size_t& got_) {
+                              got_ = std::min(room, file.size() - at);
+                              std::copy_n(file.begin() + static_cast<long>(at), got_, buffer);
+                              at += got_;
+                              return true;
+                          },
+                          key,
+                          [&](const char* piece, size_t size) {
+                              got.append(piece, size);
+                              return true;
+                          }),
+                      UnsealResult::kDone);
+            EXPECT_EQ(got, text);
+        }
+}
+
 // Both directions with the CLI, for every password and length of the table.
 TEST(Interop, CliAndProgramOpenEachOthersFiles)
 {
