@@ -321,7 +321,8 @@ public:
         GtkTextIter caret, anchor;
         gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
         gtk_text_buffer_get_iter_at_mark(buffer, &anchor, gtk_text_buffer_get_selection_bound(buffer));
-        return {gtk_adjustment_get_value(m_scroll), gtk_text_iter_get_offset(&caret), gtk_text_iter_get_offset(&anchor)};
+        return {gtk_adjustment_get_value(m_scroll), gtk_text_iter_get_offset(&caret),
+                gtk_text_iter_get_offset(&anchor)};
     }
     void Restore(const PagedState& state)
     {
@@ -385,7 +386,8 @@ TEST_F(ViewTest, PageKeysShowThePageAtOnceWhereTheToolkitWouldGlide)
         lines += "line " + std::to_string(i) + "\n";
     Load(lines);
     // Scroll bars that fade out would keep each wait for the glide's end waiting a second longer.
-    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(gtk_widget_get_parent(Ed()->GetConnectWidget())), FALSE);
+    GtkWidget* scrolled = gtk_widget_get_parent(Ed()->GetConnectWidget());
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
     Idle();
     PagedView paged(Ed());
     const double page = paged.Page(), shown = paged.Shown(), bottom = paged.Bottom();
