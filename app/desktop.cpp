@@ -1,5 +1,6 @@
 #include "app/desktop.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 #include <cstdlib>
 #include <cstring>
@@ -79,4 +80,11 @@ void UseFileNameBytes()
 {
     static wxMBConvUTF8 fileNames(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
     wxConvFileName = &fileNames;
+}
+
+FontListReadAhead::FontListReadAhead() : m_reader([] { FcInit(); }) {}
+
+FontListReadAhead::~FontListReadAhead()
+{
+    m_reader.join();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // How the program takes part in this desktop, set up once at start.
 
+#include <thread>
+
 // The locale of the environment for everything the toolkit and GTK draw (buttons, file chooser, menus of the
 // text area). The toolkit's own translations are read later, by the one window that needs them. The program's
 // own texts are the resource's.
@@ -36,3 +38,18 @@ void CancelDialogsNobodyCanAnswer();
 // UTF-8 still names its file: its stray bytes pass through the program as characters of a private plane and come
 // back as the same bytes.
 void UseFileNameBytes();
+
+// Reading the system's list of fonts (fontconfig's configuration and caches) takes some ten milliseconds, which the
+// first text view would otherwise spend before the window shows. A thread reads it while the toolkit starts, and
+// the first font the program looks up finds it read. The thread is joined when this goes.
+class FontListReadAhead
+{
+public:
+    FontListReadAhead();
+    ~FontListReadAhead();
+    FontListReadAhead(const FontListReadAhead&) = delete;
+    FontListReadAhead& operator=(const FontListReadAhead&) = delete;
+
+private:
+    std::thread m_reader;
+};

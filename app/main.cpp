@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     // in the environment and still have its default one); when none opens, its own complaint gives way to ours.
     wxLog::EnableLogging(false);
     DrawWithoutOpenGL();
+    FontListReadAhead fonts;
     int status = wxEntry(toolkitArgc, argv);
     if (status == -1 && !MyApp::Started())
     {
