@@ -106,24 +106,15 @@ def resident_kb(pid):
     return sizes["Rss"], sizes["Pss"]
 
 
-def gl_driver_loaded(pid):
-    """Whether the process has an OpenGL driver mapped: GTK loads one at start where the display offers GLX, to
-    choose visuals for GL drawing, unless GDK_GL=disable tells it the program draws none."""
-    with open("/proc/%d/maps" % pid) as f:
-        return any("_dri.so" in line or "libGLX_" in line for line in f)
-
-
-def at_rest_mousepad(root, plain_path=None, without_gl=False):
-    """Mousepad's memory at rest, empty or with plain_path open, and whether it loaded a GL driver."""
+def at_rest_mousepad(root, plain_path=None):
+    """Mousepad's memory at rest, empty or with plain_path open."""
     home = mousepad_home(root)
-    env = {"GSETTINGS_BACKEND": "keyfile"}
-    if without_gl:
-        env["GDK_GL"] = "disable"
-    run = Run(["mousepad", "--disable-server"] + ([plain_path] if plain_path else []), env, home)
+    run = Run(["mousepad", "--disable-server"] + ([plain_path] if plain_path else []),
+              {"GSETTINGS_BACKEND": "keyfile"}, home)
     try:
         harness.wait_until(lambda: harness.program_windows("mousepad"), 30, "Mousepad's window")
         harness.wait_idle(run.proc.pid, time.monotonic())
-        return resident_kb(run.proc.pid) + (gl_driver_loaded(run.proc.pid),)
+        return resident_kb(run.proc.pid)
     finally:
         ended(run, home)
 
@@ -353,23 +344,12 @@ def main():
         harness.openssl_enc(note, note_sealed, PASSWORD)
         owned(note_plain)
         owned(note_sealed)
-        # Mousepad as GTK starts it, with a GL driver where the display offers GLX (ours draws nothing with GL and
-        # loads none); then, for the toolkits alone, Mousepad told to load none either (informative).
         for label, theirs_file, ours_file in (("empty start", None, None), ("a 2 KB note", note_plain, note_sealed)):
-            rounds = [(at_rest_mousepad(root, theirs_file), at_rest_ours(binary, root, ours_file),
-                       at_rest_mousepad(root, theirs_file, without_gl=True)) for _ in range(3)]
-            loaded = [r[0][2] for r in rounds]
-            print("  memory at rest, %s: Mousepad loaded a GL driver: %s" % (
-                label, "yes" if all(loaded) else "sometimes" if any(loaded) else "no"))
+            rounds = [(at_rest_mousepad(root, theirs_file), at_rest_ours(binary, root, ours_file)) for _ in range(3)]
             for i, kind in enumerate(("RSS", "PSS")):
                 t = statistics.median(r[0][i] for r in rounds) / 1024
                 o = statistics.median(r[1][i] for r in rounds) / 1024
                 report("memory at rest, %s: %s" % (label, kind), o, t, "MB", 1.05)
-            for i, kind in enumerate(("RSS", "PSS")):
-                t = statistics.median(r[2][i] for r in rounds) / 1024
-                o = statistics.median(r[1][i] for r in rounds) / 1024
-                print("  %-48s %9.2f MB / %9.2f MB = %5.2f  (informative)" % (
-                    "  the same, Mousepad without GL: %s" % kind, o, t, o / t))
 
         # Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found nowhere.
         ten_plain = ten_sealed[:-1]
