@@ -1,6 +1,5 @@
-// SHA-256 states are copied by value for the key derivation below, which only the low-level interface allows.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "sealed/sealed.h"
+#include "sealed/pbkdf2.h"
 #include "sealed/sealed_testing.h"
 #include "core/secret.h"
 
@@ -12,7 +11,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <vector>
 
 namespace
@@ -29,75 +27,6 @@ bool NewHeader(unsigned char* header)
     return (saltSource ? saltSource(header + kMagicLength, kSaltLength)
                        : RAND_bytes(header + kMagicLength, kSaltLength)) == 1;
 }
-
-// PBKDF2 with HMAC-SHA256 (RFC 8018), as openssl enc -pbkdf2 derives key and IV. OpenSSL's own derivation copies
-// its digest states through its provider twice a round, allocating each copy; here the two keyed states are made
-// once and copied by value, a quarter of the time for the rounds every open pays before it knows the file's form.
-class Pbkdf2Sha256
-{
-public:
-    ~Pbkdf2Sha256() { OPENSSL_cleanse(this, sizeof *this); }
-
-    bool Derive(const unsigned char* password, size_t passwordLength, const unsigned char* salt, size_t saltLength,
-                int rounds, unsigned char* out, size_t outLength)
-    {
-        if (passwordLength > sizeof m_block)
-        {
-            if (!SHA256(password, passwordLength, m_block))
-                return false;
-        }
-        else if (passwordLength > 0)
-        {
-            memcpy(m_block, password, passwordLength);
-        }
-        if (!Keyed(m_inner, 0x36) || !Keyed(m_outer, 0x5c))
-            return false;
-        for (unsigned counter = 1; outLength > 0; ++counter)
-        {
-            unsigned char index[4];
-            for (int i = 0; i < 4; ++i)
-                index[i] = static_cast<unsigned char>(counter >> (24 - 8 * i));
-            m_state = m_inner;
-            if (!SHA256_Update(&m_state, salt, saltLength) || !SHA256_Update(&m_state, index, sizeof index) ||
-                !SHA256_Final(m_round, &m_state) || !Outer())
-                return false;
-            memcpy(m_sum, m_round, sizeof m_sum);
-            for (int round = 1; round < rounds; ++round)
-            {
-                m_state = m_inner;
-                if (!SHA256_Update(&m_state, m_round, sizeof m_round) || !SHA256_Final(m_round, &m_state) || !Outer())
-                    return false;
-                for (size_t i = 0; i < sizeof m_sum; ++i)
-                    m_sum[i] ^= m_round[i];
-            }
-            size_t now = std::min(outLength, sizeof m_sum);
-            memcpy(out, m_sum, now);
-            out += now;
-            outLength -= now;
-        }
-        return true;
-    }
-
-private:
-    bool Keyed(SHA256_CTX& state, unsigned char pad)
-    {
-        for (size_t i = 0; i < sizeof m_block; ++i)
-            m_padded[i] = m_block[i] ^ pad;
-        return SHA256_Init(&state) && SHA256_Update(&state, m_padded, sizeof m_padded);
-    }
-    // The outer hash over this round's inner one.
-    bool Outer()
-    {
-        m_state = m_outer;
-        return SHA256_Update(&m_state, m_round, sizeof m_round) && SHA256_Final(m_round, &m_state);
-    }
-
-    unsigned char m_block[SHA256_CBLOCK] = {};
-    unsigned char m_padded[SHA256_CBLOCK] = {};
-    SHA256_CTX m_inner{}, m_outer{}, m_state{};
-    unsigned char m_round[SHA256_DIGEST_LENGTH] = {};
-    unsigned char m_sum[SHA256_DIGEST_LENGTH] = {};
-};
 
 bool ValidPassword(const unsigned char* password, int passwordLength)
 {
@@ -177,8 +106,8 @@ bool FileKey::Derive(const unsigned char* header, const unsigned char* password,
     {
         // Key and IV in one stream of derived bytes, as openssl enc -pbkdf2 takes them.
         unsigned char both[sizeof m_key + sizeof m_iv];
-        m_made = Pbkdf2Sha256().Derive(password, static_cast<size_t>(passwordLength), m_salt, kSaltLength,
-                                       kPbkdf2Iterations, both, sizeof both);
+        m_made = Pbkdf2HmacSha256(password, static_cast<size_t>(passwordLength), m_salt, kSaltLength,
+                                  kPbkdf2Iterations, both, sizeof both);
         memcpy(m_key, both, sizeof m_key);
         memcpy(m_iv, both + sizeof m_key, sizeof m_iv);
         OPENSSL_cleanse(both, sizeof both);
