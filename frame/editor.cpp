@@ -81,7 +81,7 @@ struct EditorSignals
         if (step != GTK_MOVEMENT_PAGES || !scroll)
             return;
         if (std::optional<double> from = PageMoveStart(view, scroll))
-            e->m_pageTo = Clamped(scroll, Clamped(scroll, *from) + count * gtk_adjustment_get_page_increment(scroll));
+            e->m_pageTo = Clamped(scroll, *from) + count * gtk_adjustment_get_page_increment(scroll);
     }
     static void PageMoved(GtkTextView* view, GtkMovementStep, gint, gboolean, Editor* e)
     {

@@ -44,6 +44,23 @@ Bytes DecryptRaw(const Bytes& key, const Bytes& iv, const unsigned char* data, i
     return out;
 }
 
+// Reads a whole sealed file with a key already made, into got.
+UnsealResult ReadWith(const Bytes& file, const FileKey& key, std::string& got)
+{
+    size_t at = 0;
+    auto source = [&](unsigned char* buffer, size_t room, size_t& n) {
+        n = std::min(room, file.size() - at);
+        std::copy_n(file.begin() + static_cast<long>(at), n, buffer);
+        at += n;
+        return true;
+    };
+    got.clear();
+    return UnsealText(source, key, [&](const char* piece, size_t size) {
+        got.append(piece, size);
+        return true;
+    });
+}
+
 std::string LongPassword()
 {
     return std::string(1000, 'k');
@@ -254,20 +271,6 @@ TEST(FileKey, TestsAndReadsItsOwnFileOnly)
     Bytes one, other;
     ASSERT_EQ(SealBytes(FromString(text), "pw", one), 0);
     ASSERT_EQ(SealBytes(FromString(text), "pw", other), 0);
-    auto read = [](const Bytes& file, const FileKey& key, std::string& got) {
-        size_t at = 0;
-        auto source = [&](unsigned char* buffer, size_t room, size_t& n) {
-            n = std::min(room, file.size() - at);
-            std::copy_n(file.begin() + static_cast<long>(at), n, buffer);
-            at += n;
-            return true;
-        };
-        got.clear();
-        return UnsealText(source, key, [&](const char* piece, size_t size) {
-            got.append(piece, size);
-            return true;
-        });
-    };
     const unsigned char* tail = one.data() + one.size() - 2 * kBlockLength;
     for (KeyForm form : kKeyForms)
     {
@@ -279,11 +282,11 @@ TEST(FileKey, TestsAndReadsItsOwnFileOnly)
         if (own)
         {
             EXPECT_TRUE(LastBlockFits(key, tail, 2 * kBlockLength));
-            EXPECT_EQ(read(one, key, got), UnsealResult::kDone);
+            EXPECT_EQ(ReadWith(one, key, got), UnsealResult::kDone);
             EXPECT_EQ(got, text);
         }
         // Another file's salt: no key of this one opens it.
-        EXPECT_EQ(read(other, key, got), UnsealResult::kWrongPassword);
+        EXPECT_EQ(ReadWith(other, key, got), UnsealResult::kWrongPassword);
         EXPECT_TRUE(got.empty());
     }
     FileKey none;
@@ -322,21 +325,8 @@ TEST(FileKey, DerivesThePbkdf2FormAsOpenSslDoes)
             FileKey key;
             ASSERT_TRUE(key.Derive(file.data(), password.data(), static_cast<int>(length), KeyForm::kPbkdf2));
             EXPECT_TRUE(LastBlockFits(key, file.data() + file.size() - 2 * kBlockLength, 2 * kBlockLength));
-            size_t at = 0;
             std::string got;
-            EXPECT_EQ(UnsealText(
-                          [&](unsigned char* buffer, size_t room, size_t& got_) {
-                              got_ = std::min(room, file.size() - at);
-                              std::copy_n(file.begin() + static_cast<long>(at), got_, buffer);
-                              at += got_;
-                              return true;
-                          },
-                          key,
-                          [&](const char* piece, size_t size) {
-                              got.append(piece, size);
-                              return true;
-                          }),
-                      UnsealResult::kDone);
+            EXPECT_EQ(ReadWith(file, key, got), UnsealResult::kDone);
             EXPECT_EQ(got, text);
         }
 }
