@@ -1,9 +1,13 @@
 // The document's commands as the menus, the window's close and a drop give them: each asks the unsaved-change
 // guard first.
+#include "dialogs/password_dialogs.h"
 #include "frame/frame.h"
+#include "resources/catalogue.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/msgdlg.h>
 
 void MyFrame::OnNew(wxCommandEvent&)
 {
@@ -63,13 +67,35 @@ void MyFrame::OnDropFiles(wxDropFilesEvent& event)
     OpenDropped();
 }
 
+void MyFrame::FilesDropped(const wxArrayString& paths, size_t elsewhere)
+{
+    // After the drop has finished: the guard and the password prompt are modal.
+    if (paths.empty())
+    {
+        if (elsewhere > 0)
+            CallAfter([] {
+                wxMessageBox(CatalogueText("drop_not_local"), CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
+            });
+        return;
+    }
+    m_droppedMeanwhile = paths[0];
+    // Unless the file waits for a question already up, its prompt comes next.
+    if (!m_modal.Any() && !m_opening && !m_keysForPrompt)
+        m_keysForPrompt.emplace(HeldInput::kKeys, [] { return true; });
+    CallAfter(&MyFrame::OpenDropped);
+}
+
 void MyFrame::OpenDropped()
 {
     // The latest file dropped waits for a dialog to be answered, or for an open under way to finish.
     if (m_droppedMeanwhile.empty() || m_modal.Any())
+    {
+        EndKeysForPrompt();
         return;
+    }
     if (m_opening)
     {
+        EndKeysForPrompt();
         m_afterOpening.push_back([this] { OpenDropped(); });
         return;
     }
@@ -77,6 +103,40 @@ void MyFrame::OpenDropped()
     m_droppedMeanwhile.clear();
     if (AskToSave())
         OpenDocument(path);
+    EndKeysForPrompt();
+}
+
+void MyFrame::PromptComing(wxDialog* dialog)
+{
+    if (!m_keysForPrompt)
+        return;
+    // Typed for a password prompt, the keys answer no other question.
+    if (!dynamic_cast<PasswordDialog2*>(dialog))
+    {
+        EndKeysForPrompt();
+        return;
+    }
+    // Once its window is on the screen, the prompt is the program's modal window and takes all its keys, and its
+    // password field has the focus: the keys go there, in the order typed, before any typed later.
+    auto mapped = +[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+        auto* frame = static_cast<MyFrame*>(data);
+        g_signal_handlers_disconnect_by_data(widget, data);
+        if (frame->m_keysForPrompt)
+        {
+            frame->m_keysForPrompt->GiveTo(widget);
+            frame->m_keysForPrompt.reset();
+        }
+        return FALSE;
+    };
+    g_signal_connect_after(dialog->GetHandle(), "map-event", G_CALLBACK(mapped), this);
+}
+
+void MyFrame::EndKeysForPrompt()
+{
+    if (!m_keysForPrompt)
+        return;
+    m_keysForPrompt->Discard();
+    m_keysForPrompt.reset();
 }
 
 SessionEnd::Hooks MyFrame::SessionHooks()

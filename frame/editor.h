@@ -59,10 +59,12 @@ public:
         Editor* m_editor;
     };
 
-    // Where files dropped on the editor go (the paths as they came); text drops are the view's own.
-    void SetFileDropHandler(std::function<void(const wxArrayString&)> handler) { m_dropFiles = std::move(handler); }
+    // Where files dropped on the editor go: the paths of those on this computer, as they came, and how many
+    // others the drop named (sftp://, https://); text drops are the view's own.
+    using DropHandler = std::function<void(const wxArrayString& paths, size_t elsewhere)>;
+    void SetFileDropHandler(DropHandler handler) { m_dropFiles = std::move(handler); }
     // Hands files dropped on the view to that handler.
-    void FilesDropped(const wxArrayString& paths);
+    void FilesDropped(const wxArrayString& paths, size_t elsewhere);
 
     // Called once the caret has moved (by any command, key or click), after the change that moved it: a burst of
     // moves brings one call.
@@ -126,7 +128,7 @@ private:
     mutable MatchIndex m_matches;
     bool m_recording = true;
     bool m_dragging = false;
-    std::function<void(const wxArrayString&)> m_dropFiles;
+    DropHandler m_dropFiles;
     std::function<void()> m_caretMoved;
     bool m_caretPending = false;
     // Where a Page Up or Page Down under way takes the view.

@@ -1,68 +1,14 @@
 #include "frame/editor_loader.h"
 #include "frame/editor.h"
+#include "frame/held_input.h"
 
 #include <gtk/gtk.h>
-#include <vector>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 namespace
 {
-// Holds the person's keys, clicks, scrolls and touches back while it lives and loop is the one running, and
-// hands them on, in their order, when it goes. Every other event is handled as it comes, and so is all input
-// while a loop inside that one runs: a dialog shown meanwhile can be answered.
-class HeldInput
-{
-public:
-    explicit HeldInput(const wxEventLoopBase* loop) : m_loop(loop) { gdk_event_handler_set(Hold, this, nullptr); }
-    ~HeldInput()
-    {
-        gdk_event_handler_set(Pass, nullptr, nullptr);
-        for (GdkEvent* event : m_held)
-        {
-            gdk_event_put(event);
-            gdk_event_free(event);
-        }
-    }
-    HeldInput(const HeldInput&) = delete;
-    HeldInput& operator=(const HeldInput&) = delete;
-
-private:
-    // What GTK does with every event by default.
-    static void Pass(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
-    static void Hold(GdkEvent* event, gpointer data)
-    {
-        auto* self = static_cast<HeldInput*>(data);
-        if (wxEventLoopBase::GetActive() != self->m_loop)
-        {
-            gtk_main_do_event(event);
-            return;
-        }
-        switch (event->type)
-        {
-        case GDK_KEY_PRESS:
-        case GDK_KEY_RELEASE:
-        case GDK_BUTTON_PRESS:
-        case GDK_2BUTTON_PRESS:
-        case GDK_3BUTTON_PRESS:
-        case GDK_BUTTON_RELEASE:
-        case GDK_SCROLL:
-        case GDK_TOUCH_BEGIN:
-        case GDK_TOUCH_UPDATE:
-        case GDK_TOUCH_END:
-        case GDK_TOUCH_CANCEL:
-            self->m_held.push_back(gdk_event_copy(event));
-            return;
-        default:
-            gtk_main_do_event(event);
-        }
-    }
-
-    const wxEventLoopBase* m_loop;
-    std::vector<GdkEvent*> m_held;
-};
-
 // The wait's own event loop, which ends once told to; told while a loop of its own runs inside it (a modal
 // dialog shown meanwhile), it ends when that one has.
 class Wait
@@ -121,7 +67,9 @@ void EditorLoader::FocusFirst(wxTopLevelWindow* window, int milliseconds)
     GtkWidget* view = m_editor->GetConnectWidget();
     gulong handler = g_signal_connect_after(view, "draw", G_CALLBACK(drawn), &watch);
     {
-        HeldInput held(wait.Loop());
+        // Input is held only while the wait's own loop runs: a dialog shown meanwhile can still be answered.
+        const wxEventLoopBase* loop = wait.Loop();
+        HeldInput held(HeldInput::kAllInput, [loop] { return wxEventLoopBase::GetActive() == loop; });
         m_editor->SetFocus();
         wait.Run();
     }

@@ -100,11 +100,7 @@ Editor* MyFrame::CreateEditor(long style)
         if (editor == m_text)
             UpdateStatusLine();
     });
-    editor->SetFileDropHandler([this](const wxArrayString& paths) {
-        // After the drop has finished: the guard and the password prompt are modal.
-        m_droppedMeanwhile = paths[0];
-        CallAfter(&MyFrame::OpenDropped);
-    });
+    editor->SetFileDropHandler([this](const wxArrayString& paths, size_t elsewhere) { FilesDropped(paths, elsewhere); });
     return editor;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "document/disk_document.h"
 #include "frame/editor.h"
+#include "frame/held_input.h"
 #include "frame/modal_count.h"
 #include "frame/session_end.h"
 
@@ -120,11 +121,18 @@ private:
     std::vector<std::function<void()>> m_afterOpening;
     // A file dropped while a modal dialog was up, opened once the person has answered every one.
     wxString m_droppedMeanwhile;
-    ModalCount m_modal{[this] {
-        if (!m_droppedMeanwhile.empty())
-            CallAfter(&MyFrame::OpenDropped);
-    }};
+    ModalCount m_modal{[this](wxDialog* dialog) { PromptComing(dialog); },
+                       [this] {
+                           if (!m_droppedMeanwhile.empty())
+                               CallAfter(&MyFrame::OpenDropped);
+                       }};
+    void FilesDropped(const wxArrayString& paths, size_t elsewhere);
     void OpenDropped();
+    // Keys typed between a drop and its password prompt (a person types the password at once), handed to the
+    // prompt once it shows; thrown away if something else is asked first.
+    std::optional<HeldInput> m_keysForPrompt;
+    void PromptComing(wxDialog* dialog);
+    void EndKeysForPrompt();
     bool m_ending = false;
     void FinishEnding();
     SessionEnd m_session{SessionHooks()};

@@ -8,19 +8,26 @@
 class ModalCount : public wxModalDialogHook
 {
 public:
-    // whenNone runs (after the dialog is gone) each time the last modal dialog closes.
-    explicit ModalCount(std::function<void()> whenNone) : m_whenNone(std::move(whenNone)) { Register(); }
+    // whenShown runs as each modal dialog is about to show; whenNone runs (after the dialog is gone) each time
+    // the last modal dialog closes.
+    ModalCount(std::function<void(wxDialog*)> whenShown, std::function<void()> whenNone)
+        : m_whenShown(std::move(whenShown)), m_whenNone(std::move(whenNone))
+    {
+        Register();
+    }
     ~ModalCount() override { Unregister(); }
     bool Any() const { return m_count > 0; }
     // From now on every modal dialog is cancelled before it shows: the program is ending.
     void Refuse() { m_refuse = true; }
 
 protected:
-    int Enter(wxDialog*) override
+    int Enter(wxDialog* dialog) override
     {
         if (m_refuse)
             return wxID_CANCEL;
         ++m_count;
+        if (m_whenShown)
+            m_whenShown(dialog);
         return wxID_NONE;
     }
     void Exit(wxDialog*) override
@@ -32,6 +39,7 @@ protected:
 private:
     int m_count = 0;
     bool m_refuse = false;
+    std::function<void(wxDialog*)> m_whenShown;
     std::function<void()> m_whenNone;
 };
 

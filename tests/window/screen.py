@@ -89,10 +89,10 @@ def changes(win, geometry_spec, action, what):
     os.remove(saved)
 
 
-def drag(frm, to, pids):
+def drag(frm, to, pids, wait_for_drop=True):
     """Presses the left button at frm, moves as a hand would (past the toolkit's threshold, so that a drag
     begins, then on to the target) and lets go at to. pids: the programs taking part, each given the time to
-    handle every step."""
+    handle every step (and the drop itself, unless wait_for_drop is false)."""
     def step(x, y):
         run("xdotool", "mousemove", str(x), str(y))
         settle(*pids)
@@ -102,16 +102,18 @@ def drag(frm, to, pids):
     for i in (1, 2, 3, 10, 19, 20):
         step(frm[0] + (to[0] - frm[0]) * i // 20, frm[1] + (to[1] - frm[1]) * i // 20)
     run("xdotool", "mouseup", "1")
-    settle(*pids)
+    if wait_for_drop:
+        settle(*pids)
 
 
 class DragSource:
-    """Another program offering a file (as a file manager does) or text for dragging, or text on the clipboard."""
+    """Another program offering a file (as a file manager does, with its set of targets) or text for dragging, or
+    text on the clipboard: the arguments of drag_source.py."""
 
-    def __init__(self, kind, value):
+    def __init__(self, kind, *values):
         self.typed = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-drag-source-", suffix=".log")
         self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
-                                      kind, value], stdout=self.typed, stderr=subprocess.DEVNULL)
+                                      kind, *values], stdout=self.typed, stderr=subprocess.DEVNULL)
         self.win = wait_until(lambda: find_window("drag-source", cls="drag_source.py"), what="the drag source")
 
     def keys(self):

@@ -2,11 +2,10 @@
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (APP, TITLE_UNTITLED, DragSource, WindowTest, drag, find_window, geometry, is_viewable, settle,  # noqa: E402
+from harness import (APP, TITLE_UNTITLED, WindowTest, find_window, geometry, is_viewable,  # noqa: E402
                      openssl_dec, openssl_enc, screenshot, wait_until, windows_titled)
 
 SAVE_AS = "名前を付けて保存"
@@ -189,64 +188,6 @@ class Documents(WindowTest):
         with open(written[0], "rb") as f:
             self.assertNotIn(b"unsaved", f.read())
 
-    def test_dragging_a_file_onto_the_text_opens_it(self):
-        # A name a file manager sends percent-encoded.
-        path = self.sealed_by_cli("落とした メモ#1.txts", "dropped text\n", "pw")
-        p = self.start()
-        win = p.window()
-        source = DragSource("file", path)
-        try:
-            mx, my, mw, mh = geometry(win)
-            p.activate(win)
-            drag(source.centre(), (mx + mw // 2, my + mh // 2), (source.proc.pid, p.proc.pid))
-            self.answer_open_prompt(p, "pw")
-            win = p.window("落とした メモ#1.txts - " + APP)
-            screenshot("dropped", win)
-        finally:
-            source.close()
-
-    def test_the_prompt_after_a_drop_takes_the_keyboard(self):
-        # The person works in the other program, drags its file over and types the password at once: the window
-        # manager gives the prompt the keyboard only if it learns that the drop was the person's doing.
-        path = self.sealed_by_cli("from-elsewhere.txts", "dropped text\n", "pw")
-        p = self.start()
-        win = p.window()
-        source = DragSource("file", path)
-        try:
-            p.activate(source.win)
-            mx, my, mw, mh = geometry(win)
-            drag(source.centre(), (mx + mw // 2, my + mh // 2), (source.proc.pid, p.proc.pid))
-            p.window("開く")
-            p.settle()
-            p.type("pw")
-            p.key("Return")
-            settle(source.proc.pid)
-            self.assertEqual(source.keys(), [])
-            win = p.window("from-elsewhere.txts - " + APP)
-        finally:
-            source.close()
-
-    def test_a_drop_while_the_prompt_is_up_waits_for_it(self):
-        # The person drops a second file while still asked for the first one's password: no second prompt
-        # stacks over the first; once the first is answered, the dropped file's turn comes.
-        first = self.sealed_by_cli("first.txts", "first text\n", "pw")
-        second = self.sealed_by_cli("second.txts", "second text\n", "pw2")
-        p = self.start(first)
-        prompt = p.window("開く")
-        win = p.other_window((prompt,))
-        source = DragSource("file", second)
-        try:
-            mx, my, mw, mh = geometry(win)
-            px, _, _, _ = geometry(prompt)
-            drag(source.centre(), (mx + max(10, (px - mx) // 2), my + mh // 2), (source.proc.pid, p.proc.pid))
-            p.settle()
-            self.assertEqual(windows_titled("開く"), [prompt])
-            self.answer_open_prompt(p, "pw")
-            p.window("first.txts - " + APP)
-            self.answer_open_prompt(p, "pw2")
-            p.window("second.txts - " + APP)
-        finally:
-            source.close()
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
