@@ -175,12 +175,22 @@ DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, boo
     return protection;
 }
 
+bool DiskDocument::ChangedOnDisk(FileIdentity* now) const
+{
+    FileIdentity there;
+    if (!m_onDisk || !Identify(m_path, there) || there == *m_onDisk)
+        return false;
+    if (now)
+        *now = there;
+    return true;
+}
+
 DiskDocument::SavePlan DiskDocument::PlanSave(const TextLonger& longer) const
 {
     SavePlan plan;
     plan.path = m_path;
     FileIdentity now;
-    if (m_onDisk && Identify(m_path, now) && !(now == *m_onDisk))
+    if (ChangedOnDisk(&now))
     {
         plan.changedOnDisk = true;
         plan.followLinks = !now.viaLink || m_onDisk->viaLink;

@@ -98,6 +98,11 @@ public:
     // Otherwise the document stays as it was, and what take was given is to be thrown away.
     DocumentResult Open(DocumentFile& file, const Secret& password, const TextSink& take);
 
+    // Whether the file at the document's path is no longer the one read or last written here: replaced, written
+    // to, or the path swapped for a link. now (if given) identifies the one there. A path with nothing at it is
+    // not a change: the next save puts the file back.
+    bool ChangedOnDisk(FileIdentity* now = nullptr) const;
+
     // What a person did to protect the file now at a path, each a reason to ask before it is replaced.
     struct Protection
     {

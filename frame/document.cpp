@@ -5,6 +5,7 @@
 #include "dialogs/password_dialogs.h"
 #include "frame/busy_cursor.h"
 #include "frame/chooser.h"
+#include "frame/document_messages.h"
 #include "frame/editor_loader.h"
 #include "frame/frame.h"
 #include "resources/catalogue.h"
@@ -21,66 +22,6 @@ namespace
 // the one it replaces; below it, the wait for the window manager would cost more than the second layout.
 constexpr long long kFocusFirstFrom = 1 << 20;
 
-void ShowError(const char* message, const char* caption)
-{
-    wxMessageBox(CatalogueText(message), CatalogueText(caption), wxOK | wxICON_EXCLAMATION);
-}
-
-// Wrong passwords for one file before the prompt stops coming back: a file made in a form this program does not
-// read looks the same as a wrong password, and no password would ever open it.
-constexpr int kTries = 3;
-
-// What the user is told when a file cannot be opened: why, where the cause is known.
-void ShowOpenFailure(const DocumentResult& result, const wxString& path, int tries = 0)
-{
-    wxString message;
-    switch (result.cause)
-    {
-    case DocumentResult::kNotAFile:
-        message = wxString::Format(CatalogueText("fmt_not_a_file"), path);
-        break;
-    case DocumentResult::kNotSealed:
-        message = wxString::Format(CatalogueText("fmt_not_sealed"), path);
-        break;
-    case DocumentResult::kWrongPassword:
-        message = tries >= kTries ? wxString::Format(CatalogueText("fmt_wrong_password_last"), path, tries)
-                                  : wxString::Format(CatalogueText("fmt_wrong_password"), path);
-        break;
-    case DocumentResult::kNotText:
-        message = wxString::Format(CatalogueText("fmt_not_text"), path);
-        break;
-    case DocumentResult::kFormUnclear:
-        message = wxString::Format(CatalogueText("fmt_form_unclear"), path);
-        break;
-    default:
-        break;
-    }
-    if (message.empty())  // a file that is not there (any more) or cannot be read has no message of its own
-        message = CatalogueText("open_error");
-    wxMessageBox(message, CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
-}
-
-// What the user is told when a save fails: the old file is kept, and why the new one is not there where that
-// is something they can act on.
-void ShowSaveFailure(const DocumentResult& result, const char* caption)
-{
-    const char* message = "save_error";
-    switch (result.SaveHindrance())
-    {
-    case DocumentResult::kDiskFull:
-        message = "save_error_full";
-        break;
-    case DocumentResult::kNoPermission:
-        message = "save_error_denied";
-        break;
-    case DocumentResult::kCannotReplace:
-        message = "save_error_replace";
-        break;
-    case DocumentResult::kUnknown:
-        break;
-    }
-    ShowError(message, caption);
-}
 }
 
 wxString MyFrame::FileName() const

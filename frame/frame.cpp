@@ -76,6 +76,12 @@ MyFrame::MyFrame()
         wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO),
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+    // A change made elsewhere to the document's file is told once the person looks at the window.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive())
+            CallAfter(&MyFrame::AskAboutChangeElsewhere);
+    });
     // The session is held while, and only while, there are unsaved changes.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
@@ -123,6 +129,8 @@ bool MyFrame::Show(bool show)
 
 void MyFrame::SetDocument()
 {
+    m_watch.Watch(m_document.Path());
+    m_askedAbout.reset();
     wxString name = wxFileName(FileName()).GetFullName();
     // Bytes of a name that are not UTF-8 show as replacement characters.
     for (auto c = name.begin(); c != name.end(); ++c)

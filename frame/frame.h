@@ -1,6 +1,7 @@
 #pragma once
 #include "document/disk_document.h"
 #include "frame/editor.h"
+#include "frame/file_watch.h"
 #include "frame/held_input.h"
 #include "frame/modal_count.h"
 #include "frame/session_end.h"
@@ -125,6 +126,7 @@ private:
                        [this] {
                            if (!m_droppedMeanwhile.empty())
                                CallAfter(&MyFrame::OpenDropped);
+                           CallAfter(&MyFrame::AskAboutChangeElsewhere);
                        }};
     void FilesDropped(const wxArrayString& paths, size_t elsewhere);
     void OpenDropped();
@@ -141,6 +143,13 @@ private:
     // Once in a run, where the system would not hold passwords in memory: they may reach swap.
     bool m_toldPasswordsMaySwap = false;
     void TellIfPasswordsMaySwap();
+    // The document's file, watched for what other programs do to it (document_elsewhere.cpp).
+    FileWatch m_watch{[this] { CallAfter(&MyFrame::AskAboutChangeElsewhere); }};
+    // The version of the file last asked about, which is not asked about again.
+    std::optional<FileIdentity> m_askedAbout;
+    void AskAboutChangeElsewhere();
+    // Reads the document's file again under its password (or, where that no longer opens it, after the prompt).
+    void ReadAgain();
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
 
