@@ -164,8 +164,12 @@ DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, boo
                           (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW)) != 0 &&
                            errno == EACCES);
     protection.otherLinks = st.st_nlink > 1;
-    // Only the administrator can give a new file another user's name as its owner.
-    if (st.st_uid != geteuid() && geteuid() != 0)
+    // Only the administrator can give a new file another user's name as its owner, except where the file system
+    // shows its own owners (sshfs shows the server's, bindfs the one it was told): there the replacement has the
+    // same owner as the file, and nothing changes hands.
+    uid_t replacement = geteuid();
+    if (st.st_uid != geteuid() && geteuid() != 0 &&
+        !(OwnerOfReplacement(path, followLinks, replacement) && replacement == st.st_uid))
     {
         passwd entry, *found = nullptr;
         std::vector<char> names(16384);

@@ -319,6 +319,27 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
     return true;
 }
 
+bool OwnerOfReplacement(const std::string& path, bool followLinks, uid_t& owner)
+{
+    std::string target = path;
+    if (path.empty() || (followLinks && !ResolveLinks(target)))
+        return false;
+    Fd dirFd(open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.fd < 0)
+        return false;
+    std::string temporary;
+    Fd file(NewFile(dirFd.fd, 0600, temporary));
+    if (file.fd < 0)
+        return false;
+    struct stat st;
+    const bool seen = fstat(file.fd, &st) == 0;
+    if (!temporary.empty())
+        unlinkat(dirFd.fd, temporary.c_str(), 0);
+    if (seen)
+        owner = st.st_uid;
+    return seen;
+}
+
 bool ReplaceFile(const std::string& path, const unsigned char* data, size_t length)
 {
     return ReplaceFile(path, [&](const ByteSink& sink) { return sink(data, length); });

@@ -78,6 +78,11 @@ bool IsTemporaryName(const char* name);
 // A fresh temporary name of that kind.
 std::string NewTemporaryName();
 
+// The owner the file system gives a new file in the folder where the file at path would be replaced (following
+// links as ReplaceFile does): this user on most, but the owner it shows for every file on one that maps owners
+// (sshfs, bindfs). A short-lived file of this program's is made there to see; false when none can be.
+bool OwnerOfReplacement(const std::string& path, bool followLinks, uid_t& owner);
+
 // Takes the next piece of a file's new content; false stops the writing.
 using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
 

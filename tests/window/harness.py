@@ -2,6 +2,7 @@
 the mouse, ImageMagick's import for screenshots, the openssl CLI to check what reached the disk."""
 
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -137,10 +138,20 @@ TOOLKIT_COMPLAINT = re.compile(r"(Gtk|Gdk|GLib|GLib-GObject|Pango|dconf)-(WARNIN
 class Program:
     """One run of the editor with a private HOME, configuration and data folder, in language lang."""
 
-    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=(), without=()):
-        """without: variables of the environment the program does not get."""
+    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=(), without=(), user=None):
+        """without: variables of the environment the program does not get; user: the name of the user it runs
+        as (the test's own by default), who is given its home."""
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
+        account = {}
+        if user:
+            entry = pwd.getpwnam(user)
+            account = dict(user=entry.pw_uid, group=entry.pw_gid, extra_groups=[])
+            for top, dirs, files in os.walk(self.home):
+                for name in [top] + [os.path.join(top, n) for n in dirs + files]:
+                    os.chown(name, entry.pw_uid, entry.pw_gid)
+            # The display's session bus is the test's user's own, which another user may not use.
+            without = tuple(without) + ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")
         # GSETTINGS_BACKEND: the desktop's settings store stays out of the tests, whatever bus the display has.
         env = dict(dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
@@ -150,7 +161,7 @@ class Program:
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
         self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+                                     stderr=subprocess.STDOUT, **account)
 
     def window(self, title=TITLE_UNTITLED, timeout=HANG, besides=()):
         """The id of the program's visible window with exactly this title (other than those in besides)."""
