@@ -65,8 +65,12 @@ DocumentResult Read(int fd, const FileKey& key, const TextSink& take)
     if (lseek(fd, 0, SEEK_SET) != 0)
         return {DocumentResult::kReadFailed, errno};
     errno = 0;
-    UnsealResult result = ReadSealedText(fd, key, take);
-    return FromUnseal(result, errno);
+    OtherEncoding encoding = OtherEncoding::kUnknown;
+    UnsealResult unsealed = ReadSealedText(fd, key, take, &encoding);
+    DocumentResult result = FromUnseal(unsealed, errno);
+    result.encoding = encoding;
+    result.form = key.Form();
+    return result;
 }
 }
 
@@ -74,13 +78,14 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chos
 {
     const FormReading* text = nullptr;
     const FormReading* utf8 = nullptr;
+    const FormReading* otherEncoding = nullptr;
     int texts = 0, utf8s = 0;
-    bool otherEncoding = false;
     for (const FormReading& reading : readings)
     {
         if (reading.result.cause == DocumentResult::kReadFailed)
             return reading.result;
-        otherEncoding = otherEncoding || reading.result.cause == DocumentResult::kNotText;
+        if (reading.result.cause == DocumentResult::kNotText && !otherEncoding)
+            otherEncoding = &reading;
         if (!reading.result.Done())
             continue;
         ++utf8s;
@@ -100,7 +105,7 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chos
     if (utf8s > 0)
         return DocumentResult::kFormUnclear;
     // Text in another encoding says more than a wrong key does.
-    return otherEncoding ? DocumentResult::kNotText : DocumentResult::kWrongPassword;
+    return otherEncoding ? otherEncoding->result : DocumentResult::kWrongPassword;
 }
 
 DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take)
@@ -247,11 +252,13 @@ DocumentResult::Hindrance DocumentResult::SaveHindrance() const
     case EDQUOT:
         return kDiskFull;
     case EACCES:
-    case EROFS:
         return kNoPermission;
+    case EROFS:
+        return kReadOnlyFileSystem;
     case EPERM:
-        // A file system without links refuses one with EPERM.
-        return write.step == WriteFailure::kName ? kCannotReplace : kNoPermission;
+        // A file system without links refuses one with EPERM; FUSE's FAT refuses a name it cannot store, and a
+        // full stick, with it too (a refusal for want of rights comes as EACCES).
+        return write.step == WriteFailure::kName ? kCannotReplace : kRefused;
     case EXDEV:
     case EEXIST:
     case EOPNOTSUPP:

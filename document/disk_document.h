@@ -31,6 +31,9 @@ struct DocumentResult
     Cause cause = kDone;
     WriteFailure write;
     int error = 0;  // the system's error, where one was reported
+    // kNotText: what the text looks like, and the form it was read in (for the command that converts it).
+    OtherEncoding encoding = OtherEncoding::kUnknown;
+    KeyForm form = KeyForm::kMd5;
 
     DocumentResult() = default;
     DocumentResult(Cause c, int e = 0) : cause(c), error(e) {}
@@ -41,8 +44,10 @@ struct DocumentResult
     {
         kUnknown,
         kDiskFull,       // no space left, or the user's quota reached
-        kNoPermission,   // the folder or the file may not be written by this user, or the file system is read-only
-        kCannotReplace   // the file system cannot put a new file in the old one's place
+        kNoPermission,        // the folder or the file may not be written by this user
+        kReadOnlyFileSystem,  // mounted read-only (a locked stick, a read-only share)
+        kRefused,             // the file system refused the file without saying why (a name FAT cannot hold)
+        kCannotReplace        // the file system cannot put a new file in the old one's place
     };
     Hindrance SaveHindrance() const;
 };

@@ -3,6 +3,24 @@
 
 #include <wx/msgdlg.h>
 
+namespace
+{
+// What openssl enc is told to read and write a file in the form it was made in.
+const char* CliOption(KeyForm form)
+{
+    switch (form)
+    {
+    case KeyForm::kSha256:
+        return "-md sha256";
+    case KeyForm::kPbkdf2:
+        return "-pbkdf2";
+    case KeyForm::kMd5:
+        break;
+    }
+    return "-md md5";
+}
+}
+
 void ShowError(const char* message, const char* caption)
 {
     wxMessageBox(CatalogueText(message), CatalogueText(caption), wxOK | wxICON_EXCLAMATION);
@@ -24,7 +42,11 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path, int tri
                                   : wxString::Format(CatalogueText("fmt_wrong_password"), path);
         break;
     case DocumentResult::kNotText:
-        message = wxString::Format(CatalogueText("fmt_not_text"), path);
+        if (const char* name = EncodingName(result.encoding))
+            message = wxString::Format(CatalogueText("fmt_not_text_encoding"), path, name, CliOption(result.form),
+                                       IconvName(result.encoding));
+        else
+            message = wxString::Format(CatalogueText("fmt_not_text"), path);
         break;
     case DocumentResult::kFormUnclear:
         message = wxString::Format(CatalogueText("fmt_form_unclear"), path);
@@ -47,6 +69,12 @@ void ShowSaveFailure(const DocumentResult& result, const char* caption)
         break;
     case DocumentResult::kNoPermission:
         message = "save_error_denied";
+        break;
+    case DocumentResult::kReadOnlyFileSystem:
+        message = "save_error_read_only";
+        break;
+    case DocumentResult::kRefused:
+        message = "save_error_refused";
         break;
     case DocumentResult::kCannotReplace:
         message = "save_error_replace";

@@ -301,7 +301,14 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
             return fail(WriteFailure::kName);
         // Renamed while still open and locked, so that no other save takes it for a leftover.
         if (DoRename(dirFd.fd, temporary.c_str(), base.c_str()) != 0)
+        {
+            // In a sticky folder only a file's owner may replace it: that refusal is one for want of rights.
+            struct stat folder;
+            if (errno == EPERM && keepsOld && st.st_uid != geteuid() && fstat(dirFd.fd, &folder) == 0 &&
+                (folder.st_mode & S_ISVTX))
+                errno = EACCES;
             return fail(WriteFailure::kRename);
+        }
         return true;
     };
     if (!step())

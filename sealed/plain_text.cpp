@@ -2,6 +2,7 @@
 #include "sealed/sealed.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 long WholeCharacters(const unsigned char* s, size_t n, bool final)
 {
@@ -81,4 +82,128 @@ bool OnlyTextCharacters(const char* text, size_t size)
             return false;
     }
     return true;
+}
+
+namespace
+{
+// Whether the bytes are whole characters of the encoding (one cut off at the end counts as whole), and how many
+// of its characters take two bytes.
+bool FormsShiftJis(const unsigned char* s, size_t n, size_t& pairs)
+{
+    pairs = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        unsigned char c = s[i];
+        if (c < 0x80 || (c >= 0xa1 && c <= 0xdf))
+            continue;  // ASCII, or a half-width katakana
+        if (!((c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc)))
+            return false;
+        if (++i == n)
+            break;
+        unsigned char t = s[i];
+        if (t < 0x40 || t == 0x7f || t > 0xfc)
+            return false;
+        ++pairs;
+    }
+    return true;
+}
+
+bool FormsEucJp(const unsigned char* s, size_t n, size_t& pairs)
+{
+    pairs = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        unsigned char c = s[i];
+        if (c < 0x80)
+            continue;
+        // A half-width katakana (SS2), a character of JIS X 0212 (SS3, three bytes) or of JIS X 0208.
+        size_t trail = c == 0x8e ? 1 : c == 0x8f ? 2 : (c >= 0xa1 && c <= 0xfe) ? 1 : 0;
+        if (trail == 0)
+            return false;
+        for (size_t k = 0; k < trail; ++k)
+        {
+            if (++i == n)
+                return true;
+            if (s[i] < 0xa1 || s[i] > 0xfe)
+                return false;
+        }
+        ++pairs;
+    }
+    return true;
+}
+}
+
+OtherEncoding GuessEncoding(const unsigned char* plain, size_t size)
+{
+    auto starts = [&](std::initializer_list<unsigned char> mark) {
+        return size >= mark.size() && std::equal(mark.begin(), mark.end(), plain);
+    };
+    if (starts({0xff, 0xfe, 0, 0}) || starts({0, 0, 0xfe, 0xff}))
+        return OtherEncoding::kUtf32;
+    if (starts({0xff, 0xfe}) || starts({0xfe, 0xff}))
+        return OtherEncoding::kUtf16;
+    // UTF-16 without a mark: the ASCII characters of a text leave one byte of each pair zero.
+    const size_t sample = std::min<size_t>(size, 4096) & ~static_cast<size_t>(1);
+    size_t zeroEven = 0, zeroOdd = 0;
+    for (size_t i = 0; i < sample; ++i)
+        if (plain[i] == 0)
+            ++(i % 2 ? zeroOdd : zeroEven);
+    const size_t pairs = sample / 2;
+    if (pairs > 0 && zeroOdd * 4 >= pairs && zeroEven * 16 < pairs)
+        return OtherEncoding::kUtf16Le;
+    if (pairs > 0 && zeroEven * 4 >= pairs && zeroOdd * 16 < pairs)
+        return OtherEncoding::kUtf16Be;
+    // Zero bytes in a text of one-byte characters: no text at all.
+    const size_t look = std::min<size_t>(size, 1 << 16);
+    if (zeroEven + zeroOdd > 0 || std::none_of(plain, plain + look, [](unsigned char c) { return c >= 0x80; }))
+        return OtherEncoding::kUnknown;
+    size_t sjisPairs = 0, eucPairs = 0;
+    const bool sjis = FormsShiftJis(plain, look, sjisPairs), euc = FormsEucJp(plain, look, eucPairs);
+    if (sjis && euc)
+        // Read as Shift_JIS, a text in EUC-JP is mostly half-width katakana: the form with more characters of two
+        // bytes is the text's.
+        return eucPairs > sjisPairs ? OtherEncoding::kEucJp : OtherEncoding::kShiftJis;
+    return sjis ? OtherEncoding::kShiftJis : euc ? OtherEncoding::kEucJp : OtherEncoding::kUnknown;
+}
+
+const char* EncodingName(OtherEncoding encoding)
+{
+    switch (encoding)
+    {
+    case OtherEncoding::kUtf16:
+    case OtherEncoding::kUtf16Le:
+    case OtherEncoding::kUtf16Be:
+        return "UTF-16";
+    case OtherEncoding::kUtf32:
+        return "UTF-32";
+    case OtherEncoding::kShiftJis:
+        return "Shift_JIS";
+    case OtherEncoding::kEucJp:
+        return "EUC-JP";
+    case OtherEncoding::kUnknown:
+        break;
+    }
+    return nullptr;
+}
+
+const char* IconvName(OtherEncoding encoding)
+{
+    switch (encoding)
+    {
+    case OtherEncoding::kUtf16:
+        return "UTF-16";
+    case OtherEncoding::kUtf16Le:
+        return "UTF-16LE";
+    case OtherEncoding::kUtf16Be:
+        return "UTF-16BE";
+    case OtherEncoding::kUtf32:
+        return "UTF-32";
+    case OtherEncoding::kShiftJis:
+        return "CP932";
+    case OtherEncoding::kEucJp:
+        return "EUC-JP";
+    case OtherEncoding::kUnknown:
+        break;
+    }
+    return nullptr;
 }

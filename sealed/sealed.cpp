@@ -263,7 +263,7 @@ UnsealResult ReadHeader(const ByteSource& source, unsigned char* header)
 }
 
 // The rest of the file after its header, through a stream already keyed.
-UnsealResult UnsealBody(const ByteSource& source, UnsealStream& unseal, const TextSink& take)
+UnsealResult UnsealBody(const ByteSource& source, UnsealStream& unseal, const TextSink& take, OtherEncoding* encoding)
 {
     size_t got = 0;
 
@@ -303,6 +303,8 @@ UnsealResult UnsealBody(const ByteSource& source, UnsealStream& unseal, const Te
         if (whole < 0)
         {
             notText = true;
+            if (encoding)
+                *encoding = GuessEncoding(text, have);
             continue;
         }
         if (whole > 0 && !take(plain.data(), static_cast<size_t>(whole)))
@@ -327,10 +329,10 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
     UnsealStream unseal;
     if (!unseal.Begin(header, password, passwordLength, form))
         return UnsealResult::kReadFailed;
-    return UnsealBody(source, unseal, take);
+    return UnsealBody(source, unseal, take, nullptr);
 }
 
-UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take)
+UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take, OtherEncoding* encoding)
 {
     unsigned char header[kHeaderLength];
     UnsealResult read = ReadHeader(source, header);
@@ -339,5 +341,5 @@ UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const Text
     UnsealStream unseal;
     if (!unseal.Begin(header, key))
         return UnsealResult::kWrongPassword;
-    return UnsealBody(source, unseal, take);
+    return UnsealBody(source, unseal, take, encoding);
 }

@@ -136,6 +136,23 @@ bool LooksLikeWrongKey(const unsigned char* plain, size_t size);
 // line and page breaks (no other C0 control, no DEL, no C1 control). What a wrong key gives almost never does.
 bool OnlyTextCharacters(const char* text, size_t size);
 
+// The encoding a text that is not UTF-8 is in, where its bytes tell it: a byte order mark, the zero bytes of
+// UTF-16's ASCII, or byte sequences that only one of the two Japanese encodings forms.
+enum class OtherEncoding
+{
+    kUnknown,
+    kUtf16,     // with a byte order mark
+    kUtf16Le,
+    kUtf16Be,
+    kUtf32,     // with a byte order mark
+    kShiftJis,  // and Windows' form of it, code page 932
+    kEucJp
+};
+OtherEncoding GuessEncoding(const unsigned char* plain, size_t size);
+// The name the encoding goes by for a person, and the one iconv takes (null for kUnknown).
+const char* EncodingName(OtherEncoding encoding);
+const char* IconvName(OtherEncoding encoding);
+
 // Hands out the next bytes of a sealed file: up to room bytes into buffer, got 0 at the end; false when the
 // bytes cannot be had.
 using ByteSource = std::function<bool(unsigned char* buffer, size_t room, size_t& got)>;
@@ -159,8 +176,10 @@ enum class UnsealResult
 // for sure. The one reader of sealed text: files, tests and the fuzzer all come through here.
 UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
                         const TextSink& take, KeyForm form = KeyForm::kMd5);
-// The same with the key already made for the file (a file of another salt is not its file: kWrongPassword).
-UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take);
+// The same with the key already made for the file (a file of another salt is not its file: kWrongPassword). On
+// kNotText, encoding (if given) is what the text's first bytes look like.
+UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take,
+                        OtherEncoding* encoding = nullptr);
 
 // Loads the library's configuration and looks up the cipher and digests, work that would
 // otherwise fall on the first open or save; for a moment when the program waits anyway.

@@ -77,9 +77,9 @@ UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take
     return UnsealText(FromFile(fd), password.data(), password.size(), take, form);
 }
 
-UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take)
+UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, OtherEncoding* encoding)
 {
-    return UnsealText(FromFile(fd), key, take);
+    return UnsealText(FromFile(fd), key, take, encoding);
 }
 
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks,

@@ -10,8 +10,8 @@
 
 // Reads and unseals the file open at fd from where it stands, handing the text to take as UnsealText does.
 UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form = KeyForm::kMd5);
-// The same with the key already made for the file.
-UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take);
+// The same with the key already made for the file; encoding as UnsealText.
+UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, OtherEncoding* encoding = nullptr);
 
 // Hands out a text piece by piece (UTF-8): each call hands over the next piece and returns true, or returns false
 // at the end. The taker owns each piece and wipes it when done with it.

@@ -267,3 +267,62 @@ TEST(DiskDocument, APlainSaveKeepsPathAndPasswordAndEveryPlanWeighsTheTextsSize)
     EXPECT_EQ(CliText(dir, dir.Path("doc.txts"), "pw"), "second");
     EXPECT_TRUE(document.Password() == Secret("pw"));
 }
+
+// What stopped a save, in the terms the person is told: the system's error where it says the cause, and where
+// it cannot, no claim it does not make.
+TEST(DiskDocument, ASaveFailureNamesItsCauseOnlyWhereTheErrorTellsIt)
+{
+    struct Case
+    {
+        WriteFailure::Step step;
+        int error;
+        DocumentResult::Hindrance told;
+    } cases[] = {
+        {WriteFailure::kWrite, ENOSPC, DocumentResult::kDiskFull},
+        {WriteFailure::kCreate, EDQUOT, DocumentResult::kDiskFull},
+        {WriteFailure::kCreate, EACCES, DocumentResult::kNoPermission},
+        {WriteFailure::kFolder, EROFS, DocumentResult::kReadOnlyFileSystem},
+        {WriteFailure::kCreate, EROFS, DocumentResult::kReadOnlyFileSystem},
+        // FUSE's FAT: a name it cannot store, or a full stick.
+        {WriteFailure::kCreate, EPERM, DocumentResult::kRefused},
+        {WriteFailure::kWrite, EPERM, DocumentResult::kRefused},
+        {WriteFailure::kName, EPERM, DocumentResult::kCannotReplace},
+        {WriteFailure::kRename, EEXIST, DocumentResult::kCannotReplace},
+        {WriteFailure::kWrite, EEXIST, DocumentResult::kUnknown},
+        {WriteFailure::kSync, EIO, DocumentResult::kUnknown},
+    };
+    for (const Case& c : cases)
+    {
+        DocumentResult result(Cause::kWriteFailed, c.error);
+        result.write = {c.step, c.error};
+        EXPECT_EQ(result.SaveHindrance(), c.told) << c.step << " " << c.error;
+    }
+}
+
+// In a sticky folder everyone may write, only a file's owner may replace it: the kernel's EPERM there is a
+// refusal for want of rights, and is told as one.
+TEST(DiskDocument, AnotherUsersFileInAStickyFolderIsNoPermission)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make files of two users";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    std::string path = dir.Path("root's.txts");
+    WriteBytes(path, FromString("root's own"));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const uid_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        DiskDocument document;
+        DocumentResult saved = Save(document, path, "nobody's", "pw");
+        _exit(saved.SaveHindrance() == DocumentResult::kNoPermission ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadBytes(path), FromString("root's own"));
+}

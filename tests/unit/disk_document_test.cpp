@@ -250,7 +250,11 @@ TEST(DiskDocument, WhatTheRightPasswordCannotReadIsToldForWhatItIs)
     for (const Bytes& encoded : utf16)
     {
         DiskDocument document;
-        EXPECT_EQ(Open(document, CliSealed(dir, "utf16.txts", encoded, "pw"), "pw").cause, Cause::kNotText);
+        DocumentResult opened = Open(document, CliSealed(dir, "utf16.txts", encoded, "pw"), "pw");
+        EXPECT_EQ(opened.cause, Cause::kNotText);
+        // Named, for the message that tells how to convert it, with the form openssl is to read it in.
+        EXPECT_EQ(opened.encoding, OtherEncoding::kUtf16);
+        EXPECT_EQ(opened.form, KeyForm::kMd5);
     }
 }
 

@@ -26,6 +26,14 @@ def run(*args, check=True, **kw):
     return subprocess.run(list(args), check=check, capture_output=True, text=True, **kw)
 
 
+def catalogue(key):
+    """The text the program's catalogue holds under key, as its messages show it."""
+    import xml.etree.ElementTree as ET
+    xrc = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "resource.xrc")
+    item = ET.parse(xrc).getroot().find(".//object[@class='AppRes']/item[@key='%s']" % key)
+    return item.text.replace("\\n", "\n")
+
+
 # How long a window test waits for a state before it calls the program hung: long enough for a sanitizer build
 # on a loaded machine, well inside ctest's own limit.
 HANG = 60.0
@@ -138,9 +146,13 @@ TOOLKIT_COMPLAINT = re.compile(r"(Gtk|Gdk|GLib|GLib-GObject|Pango|dconf)-(WARNIN
 class Program:
     """One run of the editor with a private HOME, configuration and data folder, in language lang."""
 
-    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=(), without=(), user=None):
+    def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=(), without=(), user=None,
+                 read_aloud=False):
         """without: variables of the environment the program does not get; user: the name of the user it runs
-        as (the test's own by default), who is given its home."""
+        as (the test's own by default), who is given its home; read_aloud: with its accessibility bridge on, as
+        on a desktop with a screen reader (atspi.py reads it)."""
+        if read_aloud:
+            without = tuple(without) + ("NO_AT_BRIDGE", "GTK_A11Y")
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="quorvelle-home-")
         account = {}

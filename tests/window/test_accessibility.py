@@ -6,54 +6,17 @@ import os
 import sys
 import unittest
 
-import pyatspi
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi import alert, application, showing, text_of, walk, window_named  # noqa: E402
 from harness import APP, WindowTest, openssl_enc, wait_until  # noqa: E402
 
 PASSWORD = "hunter2-secret"
 
 
-def application(pid):
-    """The program's accessible application: what a screen reader finds on the desktop."""
-    def found():
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == pid:
-                return app
-        return None
-    return wait_until(found, what="the program on the accessibility bus")
-
-
-def walk(accessible):
-    yield accessible
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def text_of(accessible):
-    try:
-        text = accessible.queryText()
-    except NotImplementedError:
-        return ""
-    return text.getText(0, -1)
-
-
-def showing(accessible):
-    return accessible.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def window_named(app, name):
-    """The program's showing top-level window with this accessible name."""
-    return wait_until(lambda: next((w for w in app if w is not None and w.name == name and showing(w)), None),
-                      what="the accessible window " + name)
-
-
 class Accessibility(WindowTest):
     def start_read(self, *args, **kw):
         """The program with its accessibility bridge on, as on a desktop with a screen reader."""
-        p = self.start(*args, without=("NO_AT_BRIDGE", "GTK_A11Y"), **kw)
+        p = self.start(*args, read_aloud=True, **kw)
         return p, application(p.proc.pid)
 
     def assert_dialog(self, window, *said):
@@ -99,8 +62,7 @@ class Accessibility(WindowTest):
         # The toolkit's words are in the desktop's language too: a message box's are GTK's, the find dialog's
         # (below) the toolkit's own, which it reads only when that dialog is first made.
         p.key("ctrl+n", win=win)
-        ask = wait_until(lambda: next((w for w in app if w is not None and w.getRoleName() == "alert" and showing(w)),
-                                      None), what="the question whether to save")
+        ask = alert(app)
         self.assertIn("いいえ(N)", [a.name for a in walk(ask) if a.getRoleName() == "push button"])
         box = p.window(APP)
         p.key("Escape", win=box)

@@ -1,10 +1,13 @@
 """The open-edit-save cycle in a real window, driven as a person would, checked with the openssl CLI."""
 
 import os
+import shlex
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi import alert, application, message_of  # noqa: E402
 from harness import (APP, TITLE_UNTITLED, WindowTest, find_window, geometry, is_viewable,  # noqa: E402
                      openssl_dec, openssl_enc, screenshot, wait_until, windows_titled)
 
@@ -187,6 +190,28 @@ class Documents(WindowTest):
         self.assertEqual(written, [os.path.join(p.home, ".config", "quorvelle.conf")])
         with open(written[0], "rb") as f:
             self.assertNotIn(b"unsaved", f.read())
+
+
+    def test_a_text_in_shift_jis_is_named_with_the_command_that_converts_it(self):
+        # A note from an old Windows machine, sealed with openssl's default form: the message names the encoding,
+        # and the command it gives turns the file into one this program opens, without plain text on disk.
+        text = "昔のメモ: 日本語の文、ｶﾀｶﾅ も。\r\n"
+        path = os.path.join(self.dir, "old-memo.txts")
+        openssl_enc(text.encode("cp932"), path, "pw", options=("-md", "sha256"))
+        p = self.start(path, lang="ja_JP.UTF-8", read_aloud=True)
+        app = application(p.proc.pid)
+        self.answer_open_prompt(p, "pw")
+        said = message_of(alert(app))
+        self.assertIn("Shift_JIS", said)
+        command = next(line for line in said.splitlines() if line.startswith("openssl enc -d"))
+        converted = os.path.join(self.dir, "converted.txts")
+        command = (command.replace("元のファイル", shlex.quote(path)).replace("新しいファイル", shlex.quote(converted))
+                   .replace("openssl enc", "openssl enc -pass env:QV_PASS"))
+        subprocess.run(command, shell=True, check=True, env=dict(os.environ, QV_PASS="pw"), capture_output=True)
+        self.assertEqual(openssl_dec(converted, "pw", options=("-md", "sha256")), text.encode("utf-8"))
+        box = p.window("開く")
+        p.key("Return", win=box)
+        p.gone(box)
 
 
 if __name__ == "__main__":

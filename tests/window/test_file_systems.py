@@ -9,7 +9,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import APP, WindowTest, openssl_dec, screenshot, wait_until, windows_titled  # noqa: E402
+from atspi import alert, application, message_of  # noqa: E402
+from harness import APP, WindowTest, catalogue, openssl_dec, screenshot, wait_until, windows_titled  # noqa: E402
 
 JA = "ja_JP.UTF-8"
 # The person's own account, which the program runs as where the test may choose (as root).
@@ -73,6 +74,67 @@ class FileSystems(WindowTest):
         p.key("Return", win=ask)  # No, the default
         p.gone(ask)
         self.assertEqual(openssl_dec(path, "pw"), b"the daemon account's\n")
+
+
+    def refusal(self, p, app, caption):
+        """What the message box under caption, once it comes, says; it is answered."""
+        box = alert(app)
+        said = message_of(box)
+        win = p.window(caption)
+        screenshot("refused-" + caption, win)
+        p.key("Return", win=win)
+        p.gone(win)
+        return said
+
+    def test_a_locked_stick_is_said_to_be_read_only(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to mount")
+        real, stick = os.path.join(self.dir, "real"), os.path.join(self.dir, "stick")
+        os.mkdir(real)
+        os.mkdir(stick)
+        path = self.sealed_by_cli(os.path.join("real", "memo.txts"), "on the stick\n")
+        if subprocess.run(["mount", "--bind", real, stick], capture_output=True).returncode != 0:
+            self.skipTest("cannot mount here")
+        self.addCleanup(subprocess.run, ["umount", stick], capture_output=True)
+        subprocess.run(["mount", "-o", "remount,bind,ro", stick], check=True)
+        path = os.path.join(stick, "memo.txts")
+        p = self.start(path, lang=JA, read_aloud=True)
+        app = application(p.proc.pid)
+        p.type("pw", win=p.window("開く"))
+        p.key("Return")
+        win = p.window("memo.txts - " + APP)
+        p.type("more", win=win)
+        p.key("ctrl+s")
+        self.assertEqual(self.refusal(p, app, "保存"), catalogue("save_error_read_only"))
+        self.assertEqual(openssl_dec(path, "pw"), b"on the stick\n")
+
+    def test_a_name_the_stick_cannot_hold_is_said_to_be_refused(self):
+        # FAT through FUSE, as a desktop mounts a stick; this driver stores no names but ASCII ones, and refuses
+        # others with EPERM, which says nothing of rights.
+        image = os.path.join(self.dir, "stick.img")
+        with open(image, "wb") as f:
+            f.truncate(16 << 20)
+        subprocess.run(["mkfs.vfat", image], check=True, capture_output=True)
+        stick = os.path.join(self.dir, "stick")
+        os.mkdir(stick)
+        self.mounted("fusefat", "-o", "rw+", image, stick)
+        p = self.start(lang=JA, read_aloud=True)
+        app = application(p.proc.pid)
+        win = p.window()
+        p.type("メモの本文", win=win)
+        p.key("ctrl+s")
+        chooser = p.window("名前を付けて保存")
+        p.key("ctrl+a", win=chooser)
+        p.type(os.path.join(stick, "買い物メモ"))
+        p.key("Return")
+        prompt = p.window("保存")
+        p.type("pw", win=prompt)
+        p.key("Tab")
+        p.type("pw")
+        p.key("Return")
+        p.gone(prompt)
+        self.assertEqual(self.refusal(p, app, "名前を付けて保存"), catalogue("save_error_refused"))
+        self.assertEqual(os.listdir(stick), [])
 
 
 if __name__ == "__main__":
