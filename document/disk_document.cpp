@@ -7,10 +7,19 @@
 #include <unistd.h>
 #include <vector>
 
+namespace
+{
+// An armoured file larger than this is read only once the person has agreed to open it.
+const long long kLargestArmouredExamined = kLargestSealedFile / 3 * 4 * 33 / 32 + 64;
+}
+
 DocumentResult DocumentFile::Examine(const std::string& path)
 {
     m_path = path;
     m_fd.Close();
+    m_armour = Armour{};
+    m_sealed.clear();
+    m_tailLength = 0;
     // Non-blocking, so that a pipe nobody writes to cannot hold the program; no terminal is taken over.
     m_fd.fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd.fd < 0)
@@ -25,15 +34,79 @@ DocumentResult DocumentFile::Examine(const std::string& path)
     if (!S_ISREG(m_stat.st_mode))
         return {DocumentResult::kNotAFile, S_ISDIR(m_stat.st_mode) ? EISDIR : 0};
     // Read here, so that a file no password can open is turned away before one is asked for.
+    unsigned char start[kHeaderLength];
+    ssize_t got = pread(m_fd.fd, start, sizeof start, 0);
+    if (got < 0)
+        return {DocumentResult::kReadFailed, errno};
+    if (LooksArmoured(start, static_cast<size_t>(got)))
+    {
+        m_armour.armoured = true;
+        return m_stat.st_size <= kLargestArmouredExamined ? Disarmed() : DocumentResult();
+    }
     if (!IsSealedLength(m_stat.st_size))
         return DocumentResult::kNotSealed;
-    m_tailLength = m_stat.st_size >= kHeaderLength + 2 * kBlockLength ? 2 * kBlockLength : kBlockLength;
-    if (pread(m_fd.fd, m_header, sizeof m_header, 0) != static_cast<ssize_t>(sizeof m_header) ||
-        pread(m_fd.fd, m_tail, m_tailLength, m_stat.st_size - static_cast<off_t>(m_tailLength)) !=
-            static_cast<ssize_t>(m_tailLength))
+    ByteSource source;
+    return FromStart(source) ? HeaderAndTail(source) : DocumentResult(DocumentResult::kReadFailed, errno);
+}
+
+long long DocumentFile::SealedSize() const
+{
+    if (!m_armour.armoured)
+        return m_stat.st_size;
+    return m_sealed.empty() ? m_stat.st_size / 4 * 3 : static_cast<long long>(m_sealed.size());
+}
+
+DocumentResult DocumentFile::Disarmed()
+{
+    if (!m_sealed.empty())
+        return {};
+    std::vector<unsigned char> text(static_cast<size_t>(m_stat.st_size));
+    size_t got = 0;
+    if (lseek(m_fd.fd, 0, SEEK_SET) != 0 || !ReadUpTo(m_fd.fd, text.data(), text.size(), got))
         return {DocumentResult::kReadFailed, errno};
-    if (!HasMagic(m_header))
+    text.resize(got);
+    if (!Disarm(text.data(), text.size(), m_sealed, m_armour) || !IsSealedLength(static_cast<long long>(m_sealed.size())))
+    {
+        m_sealed.clear();
         return DocumentResult::kNotSealed;
+    }
+    ByteSource source;
+    FromStart(source);
+    return HeaderAndTail(source);
+}
+
+bool DocumentFile::FromStart(ByteSource& source)
+{
+    if (m_armour.armoured)
+    {
+        source = [this, at = size_t(0)](unsigned char* buffer, size_t room, size_t& got) mutable {
+            got = std::min(room, m_sealed.size() - at);
+            std::copy_n(m_sealed.data() + at, got, buffer);
+            at += got;
+            return true;
+        };
+        return true;
+    }
+    if (lseek(m_fd.fd, 0, SEEK_SET) != 0)
+        return false;
+    source = [fd = m_fd.fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
+    return true;
+}
+
+DocumentResult DocumentFile::HeaderAndTail(const ByteSource& source)
+{
+    const long long size = SealedSize();
+    size_t got = 0;
+    if (!source(m_header, sizeof m_header, got))
+        return {DocumentResult::kReadFailed, errno};
+    if (got != sizeof m_header || !HasMagic(m_header))
+        return DocumentResult::kNotSealed;
+    m_tailLength = size >= kHeaderLength + 2 * kBlockLength ? 2 * kBlockLength : kBlockLength;
+    const long long tailAt = size - static_cast<long long>(m_tailLength);
+    if (m_armour.armoured)
+        std::copy_n(m_sealed.data() + tailAt, m_tailLength, m_tail);
+    else if (pread(m_fd.fd, m_tail, m_tailLength, tailAt) != static_cast<ssize_t>(m_tailLength))
+        return {DocumentResult::kReadFailed, errno};
     return {};
 }
 
@@ -58,20 +131,21 @@ DocumentResult FromUnseal(UnsealResult result, int error)
     }
     return DocumentResult::kStopped;
 }
+}
 
 // The whole file from its start, under the key made for it in one form.
-DocumentResult Read(int fd, const FileKey& key, const TextSink& take)
+DocumentResult DiskDocument::Read(DocumentFile& file, const FileKey& key, const TextSink& take)
 {
-    if (lseek(fd, 0, SEEK_SET) != 0)
+    ByteSource source;
+    if (!file.FromStart(source))
         return {DocumentResult::kReadFailed, errno};
     errno = 0;
     OtherEncoding encoding = OtherEncoding::kUnknown;
-    UnsealResult unsealed = ReadSealedText(fd, key, take, &encoding);
+    UnsealResult unsealed = UnsealText(source, key, take, &encoding);
     DocumentResult result = FromUnseal(unsealed, errno);
     result.encoding = encoding;
     result.form = key.Form();
     return result;
-}
 }
 
 DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chosen)
@@ -110,7 +184,13 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chos
 
 DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take)
 {
-    if (file.m_fd.fd < 0 || file.m_tailLength == 0)
+    if (file.m_fd.fd < 0)
+        return DocumentResult::kReadFailed;
+    // A large armoured file is read once the person has agreed to open it.
+    if (file.m_armour.armoured)
+        if (DocumentResult read = file.Disarmed(); !read.Done())
+            return read;
+    if (file.m_tailLength == 0)
         return DocumentResult::kReadFailed;
     // The padding of the last block tells almost every wrong password at the cost of one block per form; a wrong
     // form's padding holds by chance once in 256, and then its text is hardly ever text. Each form's key is made
@@ -133,7 +213,7 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
         for (const FileKey& key : keys)
         {
             bool textLike = true;
-            DocumentResult tried = Read(file.m_fd.fd, key, [&](const char* text, size_t size) {
+            DocumentResult tried = Read(file, key, [&](const char* text, size_t size) {
                 textLike = textLike && OnlyTextCharacters(text, size);
                 return true;
             });
@@ -145,7 +225,7 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
             return result;
         chosen = &keys[which];
     }
-    DocumentResult result = Read(file.m_fd.fd, *chosen, take);
+    DocumentResult result = Read(file, *chosen, take);
     if (!result.Done())
         return result;
     FileIdentity read;
@@ -153,7 +233,7 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
     m_onDisk = read;
     m_path = file.m_path;
     m_password = password;
-    m_form = chosen->Form();
+    m_form = FileForm(chosen->Form(), file.m_armour);
     return {};
 }
 
@@ -276,6 +356,6 @@ void DiskDocument::Clear()
 {
     m_path.clear();
     m_password.clear();
-    m_form = KeyForm::kMd5;
+    m_form = FileForm();
     m_onDisk.reset();
 }

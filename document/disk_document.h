@@ -71,19 +71,30 @@ class DocumentFile
 {
 public:
     // Opens the file at path (UTF-8 bytes) without waiting on it (a pipe, a device) and checks that it can be a
-    // document: a regular file that begins with the magic and has a length the cipher can give. None of this
-    // needs the password.
+    // document: a regular file that begins with the magic and has a length the cipher can give, as bytes or
+    // armoured as base64 text. None of this needs the password.
     DocumentResult Examine(const std::string& path);
     const std::string& Path() const { return m_path; }
     // Larger than the largest text this program opens quickly (kLargestSealedFile): worth a question first.
-    bool Large() const { return m_stat.st_size > kLargestSealedFile; }
+    bool Large() const { return SealedSize() > kLargestSealedFile; }
+    // The file's size on disk.
     long long Size() const { return m_stat.st_size; }
+    const Armour& Armoured() const { return m_armour; }
 
 private:
     friend class DiskDocument;
+    // The sealed bytes from the start, from the file or, armoured, from what its text was read into.
+    bool FromStart(ByteSource& source);
+    // Reads an armoured file's text into its bytes, and what the header and the tail are then.
+    DocumentResult Disarmed();
+    DocumentResult HeaderAndTail(const ByteSource& at);
+    long long SealedSize() const;
+
     std::string m_path;
     Fd m_fd;
     struct stat m_stat = {};
+    Armour m_armour;
+    std::vector<unsigned char> m_sealed;  // an armoured file's bytes, once read
     unsigned char m_header[kHeaderLength] = {};
     unsigned char m_tail[2 * kBlockLength] = {};  // the last two blocks, or the only one
     size_t m_tailLength = 0;
@@ -96,7 +107,8 @@ public:
     const std::string& Path() const { return m_path; }
     const Secret& Password() const { return m_password; }
     // The form the file was sealed in, which every save of the document keeps: the program's own for a new one.
-    KeyForm Form() const { return m_form; }
+    KeyForm Form() const { return m_form.key; }
+    const Armour& Armoured() const { return m_form.armour; }
 
     // Reads the examined file under password, in the first form whose padding and text both hold, handing its
     // text to take a piece at a time. Done: the document is now that file, under that password and form.
@@ -146,8 +158,10 @@ public:
     void Clear();
 
 private:
+    static DocumentResult Read(DocumentFile& file, const FileKey& key, const TextSink& take);
+
     std::string m_path;
     Secret m_password;
-    KeyForm m_form = KeyForm::kMd5;
+    FileForm m_form;
     std::optional<FileIdentity> m_onDisk;
 };

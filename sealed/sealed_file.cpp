@@ -83,11 +83,11 @@ UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, Ot
 }
 
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks,
-                     FileIdentity* written, WriteFailure* failure, KeyForm form)
+                     FileIdentity* written, WriteFailure* failure, const FileForm& form)
 {
     SealStream seal;
     unsigned char header[kHeaderLength];
-    if (!seal.Begin(password.data(), password.size(), header, form))
+    if (!seal.Begin(password.data(), password.size(), header, form.key))
     {
         if (failure)
             *failure = {WriteFailure::kProduce, 0};
@@ -100,8 +100,9 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
     std::thread writer([&] {
         saved = ReplaceFile(
             path,
-            [&](const ByteSink& sink) {
-                if (!sink(header, sizeof header))
+            [&](const ByteSink& file) {
+                ArmourWriter sink(form.armour, file);
+                if (!sink.Write(header, sizeof header))
                     return false;
                 // Ciphertext only passes through here, in pieces small enough to stay in the caches.
                 const size_t step = 1 << 16;
@@ -114,13 +115,13 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
                         int now = static_cast<int>(std::min(step, piece.size() - done));
                         int n = seal.Update(reinterpret_cast<const unsigned char*>(piece.data()) + done, now,
                                             out.data());
-                        if (n < 0 || !sink(out.data(), static_cast<size_t>(n)))
+                        if (n < 0 || !sink.Write(out.data(), static_cast<size_t>(n)))
                             return false;
                         done += static_cast<size_t>(now);
                     }
                 }
                 int n = seal.Final(out.data());
-                return n >= 0 && sink(out.data(), static_cast<size_t>(n));
+                return n >= 0 && sink.Write(out.data(), static_cast<size_t>(n)) && sink.Finish();
             },
             followLinks, written, failure);
         queue.Stop();

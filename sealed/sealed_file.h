@@ -3,6 +3,7 @@
 
 #include "core/secret.h"
 #include "replace/replace_file.h"
+#include "sealed/armour.h"
 #include "sealed/sealed.h"
 
 #include <functional>
@@ -17,11 +18,21 @@ UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, Ot
 // at the end. The taker owns each piece and wipes it when done with it.
 using TextPieces = std::function<bool(TextPiece& piece)>;
 
-// True when the file at path (UTF-8 bytes) now holds the text sealed under password. The old file is replaced
+// How a file is sealed, which every save of a document keeps: the key's derivation, and whether its bytes are
+// armoured as base64 text (and how).
+struct FileForm
+{
+    KeyForm key = KeyForm::kMd5;
+    Armour armour;
+    FileForm() = default;
+    FileForm(KeyForm k, const Armour& a = {}) : key(k), armour(a) {}
+};
+
+// True when the file at path (UTF-8 bytes) now holds the text sealed under password, in form. The old file is replaced
 // only once every new byte is on disk; on failure it keeps its old content and failure (if given) says where it
 // failed. followLinks and written: as ReplaceFile.
 bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks = true,
-                     FileIdentity* written = nullptr, WriteFailure* failure = nullptr, KeyForm form = KeyForm::kMd5);
+                     FileIdentity* written = nullptr, WriteFailure* failure = nullptr, const FileForm& form = {});
 
 // A text in one piece, handed out once, borrowed: the caller keeps it alive and wipes it.
 TextPieces OnePiece(const char* data, size_t size);

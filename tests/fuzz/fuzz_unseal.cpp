@@ -4,6 +4,9 @@
 // b & 0x80 clear: the rest is a sealed file to unseal; the piece reader must agree with the whole-buffer one.
 // b & 0x80 set: the rest is plain bytes, sealed and read back (must round-trip when they are text), so the
 // text check sees arbitrary bytes and not only what survives the padding check.
+// b & 0x40 set (and 0x80 clear): the rest is armoured text; what it holds, armoured again in the layout read, must
+// read back to the same bytes in the same layout. Its bytes are also guessed an encoding, as a text's would be.
+#include "sealed/armour.h"
 #include "sealed/sealed.h"
 
 #include <algorithm>
@@ -48,6 +51,39 @@ bool IsText(const unsigned char* bytes, size_t size)
 {
     return WholeCharacters(bytes, size, true) == static_cast<long>(size);
 }
+
+// bytes armoured in layout, read back: the same bytes, and the layout they were read in.
+std::vector<unsigned char> Again(const std::vector<unsigned char>& bytes, Armour& layout)
+{
+    std::string text;
+    ByteSink sink = [&](const unsigned char* d, size_t n) {
+        text.append(reinterpret_cast<const char*>(d), n);
+        return true;
+    };
+    ArmourWriter writer(layout, sink);
+    if (!writer.Write(bytes.data(), bytes.size()) || !writer.Finish())
+        abort();
+    std::vector<unsigned char> back;
+    if (!Disarm(reinterpret_cast<const unsigned char*>(text.data()), text.size(), back, layout) || back != bytes)
+        abort();
+    return back;
+}
+
+void Armoured(const unsigned char* text, size_t size)
+{
+    GuessEncoding(text, size);
+    std::vector<unsigned char> bytes;
+    Armour layout;
+    if (!Disarm(text, size, bytes, layout))
+        return;
+    // Written once, a layout is one the next reading finds again as it is.
+    Armour first = layout;
+    Again(bytes, first);
+    Armour second = first;
+    Again(bytes, second);
+    if (second.lineLength != first.lineLength || second.crlf != first.crlf || second.finalBreak != first.finalBreak)
+        abort();
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int restLength = static_cast<int>(size - 2 - pwLength - pieces);
     int pw = static_cast<int>(pwLength);
 
+    if (!roundTrip && (data[0] & 0x40))
+    {
+        Armoured(rest, static_cast<size_t>(restLength));
+        return 0;
+    }
     if (roundTrip)
     {
         SealedBuffer sealed{nullptr, 0};

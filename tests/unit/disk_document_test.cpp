@@ -130,7 +130,9 @@ TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
         const char* options;
         KeyForm form;
     } forms[] = {{"-md md5", KeyForm::kMd5}, {"", KeyForm::kSha256}, {"-md sha256", KeyForm::kSha256},
-                 {"-pbkdf2", KeyForm::kPbkdf2}, {"-pbkdf2 -iter 10000 -md sha256", KeyForm::kPbkdf2}};
+                 {"-pbkdf2", KeyForm::kPbkdf2}, {"-pbkdf2 -iter 10000 -md sha256", KeyForm::kPbkdf2},
+                 // Armoured: the same in base64 text, in lines of 64 characters.
+                 {"-md md5 -a", KeyForm::kMd5}, {"-a", KeyForm::kSha256}, {"-pbkdf2 -a", KeyForm::kPbkdf2}};
     std::string manyBlocks;
     while (manyBlocks.size() < 70000)
         manyBlocks += "一行のテキスト, line of text\n";
@@ -162,6 +164,18 @@ TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
                 ASSERT_TRUE(OpensslEnc(true, password, path, dir.Path("out"), f.options));
                 Bytes back = ReadBytes(dir.Path("out"));
                 EXPECT_EQ(std::string(back.begin(), back.end()), edited);
+                // Armoured, it is written as openssl writes it: lines of 64 characters, the last one ending too.
+                Bytes saved = ReadBytes(path);
+                if (std::string(f.options).find("-a") != std::string::npos)
+                {
+                    EXPECT_TRUE(LooksArmoured(saved.data(), saved.size()));
+                    std::string lines(saved.begin(), saved.end());
+                    EXPECT_EQ(lines.back(), '\n');
+                    for (size_t at = 0, next; (next = lines.find('\n', at)) != std::string::npos; at = next + 1)
+                        EXPECT_TRUE(next - at == 64 || next + 1 == lines.size()) << next - at;
+                }
+                else
+                    EXPECT_TRUE(HasMagic(saved.data()));
                 // A wrong password fails in every form, and says so.
                 EXPECT_EQ(Open(document, path, password + "x").cause, DocumentResult::kWrongPassword);
             }
@@ -171,6 +185,39 @@ TEST(DiskDocument, EveryFormTheCliMakesOpensAndIsSavedInItsForm)
     EXPECT_EQ(fresh.Form(), KeyForm::kMd5);
     ASSERT_TRUE(Save(fresh, dir.Path("new.txts"), "new", "pw").Done());
     EXPECT_EQ(CliText(dir, dir.Path("new.txts"), "pw"), "new");
+}
+
+// crypto-js's AES.encrypt(text, passphrase).toString() is the same container on one line of base64: it opens,
+// and is saved again on one line with no break after it, which crypto-js reads (as openssl does with -A).
+TEST(DiskDocument, ANoteSealedByCryptoJsOpensAndStaysOnOneLine)
+{
+    TempDir dir;
+    std::string path = dir.Path("cryptojs.txts");
+    WriteBytes(path, ReadBytes(Vector("cryptojs.txts")));
+    DiskDocument document;
+    std::string read;
+    ASSERT_TRUE(Open(document, path, "秘密 pw", &read).Done());
+    Bytes plain = ReadBytes(Vector("cryptojs_plain.txt"));
+    EXPECT_EQ(read, std::string(plain.begin(), plain.end()));
+    EXPECT_EQ(document.Armoured().lineLength, 0u);
+    std::string edited = read + "\n" + std::string(200, 'x');
+    ASSERT_TRUE(Save(document, path, edited, "秘密 pw").Done());
+    Bytes saved = ReadBytes(path);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 0);
+    ASSERT_TRUE(OpensslEnc(true, "秘密 pw", path, dir.Path("out"), "-md md5 -a -A"));
+    EXPECT_EQ(ReadBytes(dir.Path("out")), FromString(edited));
+    // Where Node.js has crypto-js (NODE_PATH), crypto-js itself reads the saved note.
+    setenv("QV_TEST_PASS", "秘密 pw", 1);
+    std::string node = "node -e 'const C = require(\"crypto-js\"), fs = require(\"fs\"); "
+                       "process.stdout.write(C.AES.decrypt(fs.readFileSync(process.argv[1], \"utf8\"), "
+                       "process.env.QV_TEST_PASS).toString(C.enc.Utf8))' '" + path + "' > '" + dir.Path("node.out") +
+                       "' 2>/dev/null";
+    if (std::system("node -e 'require(\"crypto-js\")' 2>/dev/null") == 0)
+    {
+        EXPECT_EQ(std::system(node.c_str()), 0);
+        EXPECT_EQ(ReadBytes(dir.Path("node.out")), FromString(edited));
+    }
+    unsetenv("QV_TEST_PASS");
 }
 
 // A short text in openssl's default form whose one block also passes in the program's own form, as UTF-8 full of

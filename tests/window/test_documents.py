@@ -192,6 +192,23 @@ class Documents(WindowTest):
             self.assertNotIn(b"unsaved", f.read())
 
 
+    def test_an_armoured_file_opens_and_is_saved_armoured_as_openssl_writes_it(self):
+        path = os.path.join(self.dir, "armoured.txts")
+        text = "base64 で保存したメモ\n" * 20
+        openssl_enc(text.encode("utf-8"), path, "pw", options=("-md", "md5", "-a"))
+        p = self.start(path, lang="ja_JP.UTF-8")
+        self.answer_open_prompt(p, "pw")
+        win = p.window("armoured.txts - " + APP)
+        p.key("ctrl+End", win=win)
+        p.type("追記")
+        self.append_and_save(p, win, path, "!")
+        self.assertEqual(openssl_dec(path, "pw", options=("-md", "md5", "-a")), (text + "追記!").encode("utf-8"))
+        with open(path, "rb") as f:
+            lines = f.read().split(b"\n")
+        self.assertTrue(lines[0].startswith(b"U2FsdGVkX1"))
+        self.assertEqual(lines[-1], b"")
+        self.assertEqual({len(line) for line in lines[:-2]}, {64})
+
     def test_a_text_in_shift_jis_is_named_with_the_command_that_converts_it(self):
         # A note from an old Windows machine, sealed with openssl's default form: the message names the encoding,
         # and the command it gives turns the file into one this program opens, without plain text on disk.

@@ -44,3 +44,9 @@ salt=$("${TMPDIR:-/tmp}/find_two_forms" 4711 "$(cat two_forms_plain.txt)")
 { printf 'Salted__'; printf '%s' "$salt" | xxd -r -p;
   QV_PASS=4711 openssl enc -aes-256-cbc -md sha256 -S "$salt" -pass env:QV_PASS -in two_forms_plain.txt 2>/dev/null; } \
   > two_forms.txts
+
+# A note sealed by crypto-js's AES.encrypt(text, passphrase).toString(): the same container in base64, on one line
+# with no break at its end. Needs Node.js with crypto-js (npm install crypto-js; NODE_PATH to its folder).
+printf '%s\n%s' 'crypto-js で暗号化したメモ。' 'second line, no break at the end' > cryptojs_plain.txt
+node -e 'const C = require("crypto-js"), fs = require("fs");
+fs.writeFileSync("cryptojs.txts", C.AES.encrypt(fs.readFileSync("cryptojs_plain.txt", "utf8"), "秘密 pw").toString());'
