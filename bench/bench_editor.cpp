@@ -170,7 +170,7 @@ void OpenAndSave(MyFrame* frame)
     const std::string path = dir + "/ten.txts";
     const wxString wpath = wxString::FromUTF8(path.c_str());
     const Secret password("bench password");
-    if (!WriteSealedText(path, OnePiece(doc.data(), doc.size()), password))
+    if (!WriteSealedText(HeldFolder(path, true), OnePiece(doc.data(), doc.size()), password))
     {
         std::printf("could not write %s\n", path.c_str());
         ++failures;

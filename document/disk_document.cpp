@@ -285,6 +285,7 @@ DiskDocument::SavePlan DiskDocument::PlanSave(const TextLonger& longer) const
         plan.followLinks = !now.viaLink || m_onDisk->viaLink;
     }
     plan.protection = ProtectionOf(m_path, plan.followLinks);
+    plan.folder = std::make_shared<const HeldFolder>(m_path, plan.followLinks);
     plan.large = longer(kLargestText);
     return plan;
 }
@@ -296,6 +297,7 @@ DiskDocument::SavePlan DiskDocument::PlanSaveAs(const std::string& path, const T
     struct stat st;
     plan.followLinks = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     plan.protection = ProtectionOf(path, plan.followLinks);
+    plan.folder = std::make_shared<const HeldFolder>(path, plan.followLinks);
     plan.large = longer(kLargestText);
     return plan;
 }
@@ -309,7 +311,10 @@ DocumentResult DiskDocument::Save(const SavePlan& plan, const Secret& password, 
 {
     FileIdentity written;
     DocumentResult result;
-    if (!WriteSealedText(plan.path, text, password, plan.followLinks, &written, &result.write, m_form))
+    // A plan made elsewhere than here holds no folder yet: it is taken now.
+    std::optional<HeldFolder> now;
+    const HeldFolder* folder = plan.folder ? plan.folder.get() : &now.emplace(plan.path, plan.followLinks);
+    if (!WriteSealedText(*folder, text, password, &written, &result.write, m_form))
     {
         result.cause = DocumentResult::kWriteFailed;
         result.error = result.write.error;
@@ -325,6 +330,8 @@ DocumentResult::Hindrance DocumentResult::SaveHindrance() const
 {
     if (cause != kWriteFailed)
         return kUnknown;
+    if (write.step == WriteFailure::kFolderMoved)
+        return kFolderMoved;
     const bool naming = write.step == WriteFailure::kName || write.step == WriteFailure::kRename;
     switch (error)
     {

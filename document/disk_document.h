@@ -7,6 +7,7 @@
 #include "sealed/sealed_file.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -47,7 +48,8 @@ struct DocumentResult
         kNoPermission,        // the folder or the file may not be written by this user
         kReadOnlyFileSystem,  // mounted read-only (a locked stick, a read-only share)
         kRefused,             // the file system refused the file without saying why (a name FAT cannot hold)
-        kCannotReplace        // the file system cannot put a new file in the old one's place
+        kCannotReplace,       // the file system cannot put a new file in the old one's place
+        kFolderMoved          // the folder chosen is no longer at its path: something else took its place
     };
     Hindrance SaveHindrance() const;
 };
@@ -136,7 +138,10 @@ public:
         bool changedOnDisk = false;  // the file there is no longer the one read or last written
         Protection protection;
         bool large = false;          // the text is longer than this program opens quickly (kLargestText)
-        bool followLinks = true;     // a link found at the path when the save is made is followed, not replaced
+        bool followLinks = true;     // a link found at the path when the save was planned is followed, not replaced
+        // The folder the file is replaced in, held from the moment the save was planned: whatever takes its path
+        // while the person is asked, the save goes there or nowhere.
+        std::shared_ptr<const HeldFolder> folder;
     };
     // Whether the text is longer than limit bytes of UTF-8.
     using TextLonger = std::function<bool(long long limit)>;

@@ -79,6 +79,9 @@ void ShowSaveFailure(const DocumentResult& result, const char* caption)
     case DocumentResult::kCannotReplace:
         message = "save_error_replace";
         break;
+    case DocumentResult::kFolderMoved:
+        message = "save_error_folder_moved";
+        break;
     case DocumentResult::kUnknown:
         break;
     }

@@ -1,4 +1,5 @@
 #include "replace/replace_file.h"
+#include "replace/held_folder.h"
 #include "replace/replace_testing.h"
 #include "replace/temporary_files.h"
 
@@ -52,54 +53,6 @@ int DoRename(int dirFd, const char* from, const char* to)
     return fileOps.rename ? fileOps.rename(dirFd, from, to) : renameat(dirFd, from, dirFd, to);
 }
 
-std::string DirName(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Whether the kernel would follow the links at path for this user. Where links are protected (the default), a
-// link in a sticky folder everyone may write is followed only by its owner or the folder's, so that nobody can
-// plant one in /tmp for another user's program; the kernel is asked, so its rule is the one that holds. A link to
-// a file not there yet is one the kernel follows.
-bool KernelFollows(const std::string& path)
-{
-    Fd probe(open(path.c_str(), O_PATH | O_CLOEXEC));
-    return probe.fd >= 0 || errno != EACCES;
-}
-
-// The file a path finally names: symbolic links are followed as the kernel would follow them, also to a target
-// that does not exist yet, so that the link survives the save and its target is what gets replaced.
-bool ResolveLinks(std::string& path)
-{
-    for (int hops = 0; hops < 40; ++hops)
-    {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return true;
-        if (!KernelFollows(path))
-        {
-            errno = EACCES;
-            return false;
-        }
-        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) >= target.size())
-            return false;
-        std::string next(target.data(), static_cast<size_t>(n));
-        path = (next[0] == '/') ? next : DirName(path) + "/" + next;
-    }
-    return false;
-}
-
 bool WriteAll(int fd, const unsigned char* data, size_t length)
 {
     while (length > 0)
@@ -142,10 +95,12 @@ int NewFile(int dirFd, mode_t mode, std::string& temporary)
     return -1;
 }
 
-// Gives the new file the old one's extended attributes, an access list among them. What the file system or the
-// user's rights refuse is left out: the content matters more.
-void CopyAttributes(const std::string& from, int to)
+// Gives the new file the old one's extended attributes, an access list among them. The old file is reached through
+// the held folder, whatever its path leads to now. What the file system or the user's rights refuse is left out:
+// the content matters more.
+void CopyAttributes(const HeldFolder& folder, int to)
 {
+    const std::string from = "/proc/self/fd/" + std::to_string(folder.Descriptor()) + "/" + folder.Name();
     ssize_t size = llistxattr(from.c_str(), nullptr, 0);
     if (size <= 0)
         return;
@@ -227,6 +182,12 @@ void Identify(const std::string& path, const struct stat& st, FileIdentity& iden
 bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce, bool followLinks,
                  FileIdentity* written, WriteFailure* failure)
 {
+    return ReplaceFile(HeldFolder(path, followLinks), produce, written, failure);
+}
+
+bool ReplaceFile(const HeldFolder& folder, const std::function<bool(const ByteSink& sink)>& produce,
+                 FileIdentity* written, WriteFailure* failure)
+{
     WriteFailure ignored;
     WriteFailure& failed = failure ? *failure : ignored;
     auto fail = [&](WriteFailure::Step step) {
@@ -235,29 +196,34 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
         return false;
     };
     errno = 0;
-    if (path.empty())
+    if (!folder.Held())
+    {
+        errno = folder.Error();
         return fail(WriteFailure::kFolder);
-    std::string target = path;
-    if (followLinks && !ResolveLinks(target))
-        return fail(WriteFailure::kFolder);
+    }
+    // The folder's path leads elsewhere now: nothing goes there, nor into the folder that was moved away.
+    if (!folder.StillThere())
+    {
+        errno = 0;
+        return fail(WriteFailure::kFolderMoved);
+    }
+    const int dirFd = folder.Descriptor();
+    const char* base = folder.Name().c_str();
     struct stat st;
-    bool exists = lstat(target.c_str(), &st) == 0;
-    // A link left in place of the file (when links are not followed) is replaced like a new file.
+    bool exists = fstatat(dirFd, base, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link found in place of the file (one put there since the file was chosen, or one not to be followed) is
+    // replaced like a new file.
     bool keepsOld = exists && S_ISREG(st.st_mode);
-    if (exists && !keepsOld && !(S_ISLNK(st.st_mode) && !followLinks))
+    if (exists && !keepsOld && !S_ISLNK(st.st_mode))
     {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return fail(WriteFailure::kFolder);
     }
 
-    std::string dir = DirName(target), base = BaseName(target);
-    Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.fd < 0)
-        return fail(WriteFailure::kFolder);
     mode_t mode = keepsOld ? (st.st_mode & 07777) : CreationMode();
-    RemoveLeftovers(dirFd.fd);
+    RemoveLeftovers(dirFd);
     std::string temporary;
-    Fd file(NewFile(dirFd.fd, mode, temporary));
+    Fd file(NewFile(dirFd, mode, temporary));
     if (file.fd < 0)
         return fail(WriteFailure::kCreate);
     // Held until the file is in place or gone: see RemoveLeftovers.
@@ -272,7 +238,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
             fchown(file.fd, st.st_uid, st.st_gid) != 0 && !CannotHold(errno))
             return fail(WriteFailure::kPermissions);
         if (keepsOld)
-            CopyAttributes(target, file.fd);
+            CopyAttributes(folder, file.fd);
         // Write-behind: the disk starts on each megabyte as soon as it is written, so the flush at the end has
         // little left to wait for.
         off_t writtenBytes = 0, started = 0;
@@ -297,15 +263,15 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
             return writeFailed ? false : fail(WriteFailure::kProduce);
         if (DoSync(file.fd) != 0)
             return fail(WriteFailure::kSync);
-        if (temporary.empty() && !NameFile(file.fd, dirFd.fd, temporary))
+        if (temporary.empty() && !NameFile(file.fd, dirFd, temporary))
             return fail(WriteFailure::kName);
         // Renamed while still open and locked, so that no other save takes it for a leftover.
-        if (DoRename(dirFd.fd, temporary.c_str(), base.c_str()) != 0)
+        if (DoRename(dirFd, temporary.c_str(), base) != 0)
         {
             // In a sticky folder only a file's owner may replace it: that refusal is one for want of rights.
-            struct stat folder;
-            if (errno == EPERM && keepsOld && st.st_uid != geteuid() && fstat(dirFd.fd, &folder) == 0 &&
-                (folder.st_mode & S_ISVTX))
+            struct stat held;
+            if (errno == EPERM && keepsOld && st.st_uid != geteuid() && fstat(dirFd, &held) == 0 &&
+                (held.st_mode & S_ISVTX))
                 errno = EACCES;
             return fail(WriteFailure::kRename);
         }
@@ -314,34 +280,31 @@ bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSin
     if (!step())
     {
         if (!temporary.empty())
-            unlinkat(dirFd.fd, temporary.c_str(), 0);
+            unlinkat(dirFd, temporary.c_str(), 0);
         return false;
     }
     file.Close();
     // The new name reaches the disk with the folder; the file already holds its bytes, so a failure here is
     // not a failed save.
-    fsync(dirFd.fd);
+    fsync(dirFd);
     if (written)
-        Identify(path, *written);
+        Identify(folder.Chosen(), *written);
     return true;
 }
 
 bool OwnerOfReplacement(const std::string& path, bool followLinks, uid_t& owner)
 {
-    std::string target = path;
-    if (path.empty() || (followLinks && !ResolveLinks(target)))
-        return false;
-    Fd dirFd(open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.fd < 0)
+    HeldFolder folder(path, followLinks);
+    if (!folder.Held())
         return false;
     std::string temporary;
-    Fd file(NewFile(dirFd.fd, 0600, temporary));
+    Fd file(NewFile(folder.Descriptor(), 0600, temporary));
     if (file.fd < 0)
         return false;
     struct stat st;
     const bool seen = fstat(file.fd, &st) == 0;
     if (!temporary.empty())
-        unlinkat(dirFd.fd, temporary.c_str(), 0);
+        unlinkat(folder.Descriptor(), temporary.c_str(), 0);
     if (seen)
         owner = st.st_uid;
     return seen;

@@ -66,7 +66,8 @@ struct WriteFailure
         kSync,
         kName,
         kRename,
-        kProduce       // the content could not be made (the cipher failed)
+        kProduce,      // the content could not be made (the cipher failed)
+        kFolderMoved   // the folder's path leads to another folder than the one chosen
     };
     Step step = kNone;
     int error = 0;
@@ -97,6 +98,12 @@ using ByteSink = std::function<bool(const unsigned char* data, size_t length)>;
 // (if given) says where it failed.
 bool ReplaceFile(const std::string& path, const std::function<bool(const ByteSink& sink)>& produce,
                  bool followLinks = true, FileIdentity* written = nullptr, WriteFailure* failure = nullptr);
+
+class HeldFolder;
+// The same in a folder held since the file was chosen (held_folder.h): the file is replaced there or nowhere, and
+// not at all once the folder's path leads elsewhere (kFolderMoved).
+bool ReplaceFile(const HeldFolder& folder, const std::function<bool(const ByteSink& sink)>& produce,
+                 FileIdentity* written = nullptr, WriteFailure* failure = nullptr);
 
 // The same with the whole content at once.
 bool ReplaceFile(const std::string& path, const unsigned char* data, size_t length);

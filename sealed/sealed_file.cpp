@@ -82,7 +82,7 @@ UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, Ot
     return UnsealText(FromFile(fd), key, take, encoding);
 }
 
-bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks,
+bool WriteSealedText(const HeldFolder& folder, const TextPieces& text, const Secret& password,
                      FileIdentity* written, WriteFailure* failure, const FileForm& form)
 {
     SealStream seal;
@@ -99,7 +99,7 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
     bool saved = false;
     std::thread writer([&] {
         saved = ReplaceFile(
-            path,
+            folder,
             [&](const ByteSink& file) {
                 ArmourWriter sink(form.armour, file);
                 if (!sink.Write(header, sizeof header))
@@ -123,7 +123,7 @@ bool WriteSealedText(const std::string& path, const TextPieces& text, const Secr
                 int n = seal.Final(out.data());
                 return n >= 0 && sink.Write(out.data(), static_cast<size_t>(n)) && sink.Finish();
             },
-            followLinks, written, failure);
+            written, failure);
         queue.Stop();
     });
     for (TextPiece piece; text(piece);)

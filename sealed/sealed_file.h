@@ -2,6 +2,7 @@
 // Sealed files on disk: read from an open file, written whole or not at all.
 
 #include "core/secret.h"
+#include "replace/held_folder.h"
 #include "replace/replace_file.h"
 #include "sealed/armour.h"
 #include "sealed/sealed.h"
@@ -28,10 +29,10 @@ struct FileForm
     FileForm(KeyForm k, const Armour& a = {}) : key(k), armour(a) {}
 };
 
-// True when the file at path (UTF-8 bytes) now holds the text sealed under password, in form. The old file is replaced
-// only once every new byte is on disk; on failure it keeps its old content and failure (if given) says where it
-// failed. followLinks and written: as ReplaceFile.
-bool WriteSealedText(const std::string& path, const TextPieces& text, const Secret& password, bool followLinks = true,
+// True when the file of folder (held since it was chosen) now holds the text sealed under password, in form. The
+// old file is replaced only once every new byte is on disk; on failure it keeps its old content and failure (if
+// given) says where it failed. written: as ReplaceFile.
+bool WriteSealedText(const HeldFolder& folder, const TextPieces& text, const Secret& password,
                      FileIdentity* written = nullptr, WriteFailure* failure = nullptr, const FileForm& form = {});
 
 // A text in one piece, handed out once, borrowed: the caller keeps it alive and wipes it.

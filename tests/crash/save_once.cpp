@@ -4,6 +4,7 @@
 // failed, 2 on a usage error.
 #include "document/disk_document.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -23,12 +24,16 @@ int main(int argc, char** argv)
     }
     const Secret password(argv[2]);
     DiskDocument document;
+    // Planned first, as the window plans a save before it asks anything: the folder is held from here on.
+    const DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(argv[1], [](long long) { return false; });
 
     // A tracer that is not our parent may attach, where the system asks for that.
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);
-    const DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(argv[1], [](long long) { return false; });
-    return document.Save(plan, password, OnePiece(text.data(), text.size())).Done() ? 0 : 1;
+    const bool saved = document.Save(plan, password, OnePiece(text.data(), text.size())).Done();
+    // Ended at once: the calls the tracer counts are the save's, not those of the clean-up after it (the folder
+    // held for the save closed, say).
+    std::_Exit(saved ? 0 : 1);
 }

@@ -162,12 +162,12 @@ class CrashTest(unittest.TestCase):
         self.assertEqual(outcomes[-1], self.new_text)
 
     def test_where_unnamed_files_are_not_supported_a_kill_leaves_only_what_the_next_save_removes(self):
-        # The third openat of the saver is the unnamed file's (folder, listing, file): refused, the save names
-        # its file from the start.
-        tmpfile = ["-e", "inject=openat:error=EOPNOTSUPP:when=3"]
+        # The second openat of the saver is the unnamed file's (the folder is held from the plan on, then come the
+        # listing and the file): refused, the save names its file from the start.
+        tmpfile = ["-e", "inject=openat:error=EOPNOTSUPP:when=2"]
         calls = self.calls(tmpfile)
         self.assertNotIn(("linkat", 1), calls)
-        self.kill_at_each_call(tmpfile, ("openat", 4))
+        self.kill_at_each_call(tmpfile, ("openat", 3))
 
     def test_a_full_or_failing_disk_keeps_the_old_file(self):
         writes = sum(1 for name, _ in self.calls() if name == "write")
@@ -179,9 +179,10 @@ class CrashTest(unittest.TestCase):
             ("fsync", 1, "EIO", False),
             ("linkat", 1, "ENOSPC", False),
             ("renameat", 1, "EIO", False),
-            ("openat", 1, "EACCES", False),
-            # A mode the file system cannot hold (FAT), cleaning up after others and flushing the folder once the
-            # file is in place do not fail a save.
+            ("openat", 2, "EACCES", False),
+            # A mode the file system cannot hold (FAT), cleaning up after others (the folder's listing among it)
+            # and flushing the folder once the file is in place do not fail a save.
+            ("openat", 1, "EACCES", True),
             ("fchmod", 1, "EPERM", True),
             ("fchmod", 1, "ENOSYS", True),
             ("getdents64", 1, "EIO", True),

@@ -326,3 +326,73 @@ TEST(DiskDocument, AnotherUsersFileInAStickyFolderIsNoPermission)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadBytes(path), FromString("root's own"));
 }
+
+// The person chooses a file in their folder inside a shared one (everyone may write the shared one); while they
+// are still asked (the password, the overwrite or hard-link question), a neighbour moves that folder away and
+// puts a link to the person's private folder in its place. The save goes into the folder chosen or nowhere: here
+// nowhere, and the person is told, for a new name and for the document's own file alike.
+TEST(DiskDocument, ASaveGoesIntoTheFolderChosenOrNowhere)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to play the person and the neighbour as two users";
+    const uid_t kPerson = 65534;
+    for (bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "the document's own file (Ctrl+S)" : "a new name (Save As)");
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        const std::string shared = dir.Path("shared"), sub = shared + "/sub", moved = shared + "/sub.moved",
+                          privateFolder = dir.Path("private");
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+        for (const std::string& folder : {sub, privateFolder})
+        {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(chown(folder.c_str(), kPerson, kPerson), 0);
+        }
+        const std::string name = own ? "/doc.txts" : "/new.txts";
+        WriteBytes(privateFolder + name, FromString("the person's private file"));
+        ASSERT_EQ(chown((privateFolder + name).c_str(), kPerson, kPerson), 0);
+
+        int planned[2], swapped[2], told[2];
+        ASSERT_EQ(pipe(planned), 0);
+        ASSERT_EQ(pipe(swapped), 0);
+        ASSERT_EQ(pipe(told), 0);
+        pid_t person = fork();
+        ASSERT_GE(person, 0);
+        if (person == 0)
+        {
+            if (setgid(kPerson) != 0 || setuid(kPerson) != 0)
+                _exit(2);
+            DiskDocument document;
+            if (own && !Save(document, sub + name, "first", "pw").Done())
+                _exit(3);
+            DiskDocument::SavePlan plan =
+                own ? document.PlanSave(NeverLonger) : DiskDocument::PlanSaveAs(sub + name, NeverLonger);
+            char go = 0;
+            if (write(planned[1], "p", 1) != 1 || read(swapped[0], &go, 1) != 1)
+                _exit(4);
+            DocumentResult saved = document.Save(plan, Secret("pw", 2), OnePiece("second", 6));
+            char said = saved.SaveHindrance() == DocumentResult::kFolderMoved ? 'm' : saved.Done() ? 'd' : '?';
+            _exit(write(told[1], &said, 1) == 1 ? 0 : 5);
+        }
+        char step = 0;
+        ASSERT_EQ(read(planned[0], &step, 1), 1);
+        // The neighbour, while the person is asked.
+        ASSERT_EQ(rename(sub.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(symlink(privateFolder.c_str(), sub.c_str()), 0);
+        ASSERT_EQ(write(swapped[1], "s", 1), 1);
+        char said = 0;
+        EXPECT_EQ(read(told[0], &said, 1), 1);
+        int status = 0;
+        waitpid(person, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (int fd : {planned[0], planned[1], swapped[0], swapped[1], told[0], told[1]})
+            close(fd);
+        EXPECT_EQ(said, 'm');
+        EXPECT_EQ(ReadBytes(privateFolder + name), FromString("the person's private file"));
+        // Nor into the folder moved away, where the person no longer looks for it.
+        std::vector<std::string> left = own ? std::vector<std::string>{"doc.txts"} : std::vector<std::string>{};
+        EXPECT_EQ(Entries(moved), left);
+    }
+}

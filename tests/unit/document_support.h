@@ -52,5 +52,6 @@ inline DocumentResult Save(DiskDocument& document, const std::string& path, cons
 {
     DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(path, NeverLonger);
     plan.followLinks = followLinks;
+    plan.folder = std::make_shared<const HeldFolder>(path, followLinks);
     return document.Save(plan, Secret(password.data(), password.size()), OnePiece(text.data(), text.size()));
 }

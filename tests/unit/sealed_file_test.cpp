@@ -84,7 +84,7 @@ TEST(SealedFile, EveryPieceHandedOverIsFreedOnceWhetherTheSaveHoldsOrNot)
     for (const Case& c : cases)
     {
         g_piecesMade = g_piecesFreed = 0;
-        EXPECT_EQ(WriteSealedText(c.path, CountedPieces(100), "pw"), c.saved) << c.path;
+        EXPECT_EQ(WriteSealedText(HeldFolder(c.path, true), CountedPieces(100), "pw"), c.saved) << c.path;
         EXPECT_EQ(g_piecesFreed, g_piecesMade) << c.path;
         EXPECT_EQ(g_piecesMade == 100, c.saved) << c.path;
     }
@@ -215,7 +215,7 @@ TEST(SealedFile, ALinkThatAppearedIsReplacedNotFollowed)
     std::string path = dir.Path("doc.txts"), target = dir.Path("private.txt");
     WriteBytes(target, FromString("a private file"));
     ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-    ASSERT_TRUE(WriteSealedText(path, OnePiece("document", 8), "pw", false));
+    ASSERT_TRUE(WriteSealedText(HeldFolder(path, false), OnePiece("document", 8), "pw"));
     EXPECT_EQ(ReadBytes(target), FromString("a private file"));
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);

@@ -157,7 +157,7 @@ int FailRename(int, const char*, const char*)
 
 bool WriteSealedFile(const std::string& path, const std::string& text, const std::string& password)
 {
-    return WriteSealedText(path, OnePiece(text.data(), text.size()), Secret(password.data(), password.size()));
+    return WriteSealedText(HeldFolder(path, true), OnePiece(text.data(), text.size()), Secret(password.data(), password.size()));
 }
 
 bool ReadSealedFile(const std::string& path, std::string& text, const std::string& password)
