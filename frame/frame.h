@@ -150,6 +150,8 @@ private:
     void AskAboutChangeElsewhere();
     // Reads the document's file again under its password (or, where that no longer opens it, after the prompt).
     void ReadAgain();
+    // Whether the settings file was a link of this user's when the program started: only then is one followed.
+    bool m_settingsLinkOurs = false;
     // The folder of the file last chosen in a file dialog in this run, where the next one starts.
     wxString m_lastFolder;
 

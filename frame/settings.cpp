@@ -9,6 +9,8 @@
 #include "frame/window_frame.h"
 #include "replace/replace_file.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -20,7 +22,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
@@ -30,8 +31,34 @@ const size_t kLargestStore = 1 << 20;
 
 std::string StorePath()
 {
-    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    return std::string(wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()).fn_str());
+    // $XDG_CONFIG_HOME only when it is an absolute path, as the XDG rules say; ~/.config otherwise.
+    const char* config = getenv("XDG_CONFIG_HOME");
+    std::string folder = config && config[0] == '/' ? config : std::string(wxGetHomeDir().fn_str()) + "/.config";
+    return folder + "/" + std::string(wxTheApp->GetAppName().fn_str()) + ".conf";
+}
+
+// Whether the store is a link of this user's own (settings kept with their other dotfiles, say).
+bool OwnLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == geteuid();
+}
+
+// Where the store may be written: a file of this user's, a new one, or a link that was theirs when the program
+// started and still is (follow is set then). Anything else there (a link another user planted in a folder others
+// may write, another user's file) is left alone, and nothing is written.
+bool MayWriteStore(const std::string& path, bool ownLinkAtStart, bool& follow)
+{
+    struct stat st;
+    follow = false;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(st.st_mode))
+    {
+        follow = ownLinkAtStart && st.st_uid == geteuid();
+        return follow;
+    }
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
 // The store's bytes; none when it is missing, unreadable, not a plain file or larger than any store can be.
@@ -108,6 +135,7 @@ bool MakeFolders(const std::string& path)
 
 void MyFrame::LoadSettings()
 {
+    m_settingsLinkOurs = OwnLink(StorePath());
     settings::Stored stored = LoadStore();
     bool maximized = stored.maximized.value_or(false);
     if (stored.maximized)
@@ -183,6 +211,7 @@ void MyFrame::SaveSettings()
     std::vector<unsigned char> bytes(out.GetSize());
     out.CopyTo(bytes.data(), bytes.size());
     // Failures are not reported: the next start finds the old settings, or none.
-    if (MakeFolders(path))
-        ReplaceFile(path, bytes.data(), bytes.size());
+    bool follow = false;
+    if (MakeFolders(path) && MayWriteStore(path, m_settingsLinkOurs, follow))
+        ReplaceFile(path, [&](const ByteSink& sink) { return sink(bytes.data(), bytes.size()); }, follow);
 }

@@ -147,7 +147,7 @@ class Program:
     """One run of the editor with a private HOME, configuration and data folder, in language lang."""
 
     def __init__(self, *args, home=None, lang="C.UTF-8", env=None, wrapper=(), without=(), user=None,
-                 read_aloud=False):
+                 read_aloud=False, cwd=None):
         """without: variables of the environment the program does not get; user: the name of the user it runs
         as (the test's own by default), who is given its home; read_aloud: with its accessibility bridge on, as
         on a desktop with a screen reader (atspi.py reads it)."""
@@ -173,7 +173,7 @@ class Program:
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
         self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,
-                                     stderr=subprocess.STDOUT, **account)
+                                     stderr=subprocess.STDOUT, cwd=cwd, **account)
 
     def window(self, title=TITLE_UNTITLED, timeout=HANG, besides=()):
         """The id of the program's visible window with exactly this title (other than those in besides)."""

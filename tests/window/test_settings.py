@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import WindowTest, geometry, run, screenshot, wait_until  # noqa: E402
+from harness import WindowTest, geometry, program_windows, run, screenshot, wait_until  # noqa: E402
 
 
 def net_wm_state(win):
@@ -113,6 +113,49 @@ class Settings(WindowTest):
         p.key("ctrl+q", win=win)
         # A message box would hold the program open.
         self.assertEqual(p.wait_exit(), 0)
+
+    def test_the_settings_follow_no_link_a_neighbour_planted(self):
+        # The settings folder is one others may write (a shared XDG_CONFIG_HOME): a neighbour puts a link there,
+        # named as the settings file, to the person's sealed notes. The close writes nothing through it, and the
+        # next start says nothing of it.
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to plant the link as another user")
+        shared = os.path.join(self.dir, "shared-config")
+        os.mkdir(shared)
+        os.chmod(shared, 0o777)
+        notes = os.path.join(self.dir, "notes.txts")
+        with open(notes, "wb") as f:
+            f.write(b"Salted__ the person's sealed notes")
+        os.chmod(notes, 0o600)
+        store = os.path.join(shared, "quorvelle.conf")
+        os.symlink(notes, store)
+        os.lchown(store, 65534, 65534)
+        for run_ in range(2):
+            p, win = self.session(env={"XDG_CONFIG_HOME": shared})
+            p.settle()
+            self.assertEqual([w for w in program_windows() if w != win], [], "a question at the start")
+            self.close(p, win)
+            with open(notes, "rb") as f:
+                self.assertEqual(f.read(), b"Salted__ the person's sealed notes")
+            self.assertTrue(os.path.islink(store))
+
+    def test_the_persons_own_link_is_followed_and_a_relative_folder_is_not_used(self):
+        # Settings kept in a folder of dotfiles, linked from the settings folder, as people keep them.
+        dotfiles = os.path.join(self.home, "dotfiles")
+        os.makedirs(os.path.join(self.home, ".config"))
+        os.mkdir(dotfiles)
+        with open(os.path.join(dotfiles, "quorvelle.conf"), "w") as f:
+            f.write("StatusBar=1\n")
+        os.symlink(os.path.join(dotfiles, "quorvelle.conf"), self.store)
+        # XDG_CONFIG_HOME must be absolute: a relative one is ignored, as the XDG rules say.
+        p = self.start(home=self.home, env={"XDG_CONFIG_HOME": "relative-config"}, cwd=self.dir)
+        win = p.window()
+        p.key("alt+o", "w", win=win)  # wrapping off
+        self.close(p, win)
+        self.assertTrue(os.path.islink(self.store))
+        self.assertEqual(self.read_store()["Wrap"], "0")
+        self.assertEqual(self.read_store()["StatusBar"], "1")
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "relative-config")))
 
     def test_about_by_its_keys(self):
         p, win = self.session()
