@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "resources/catalogue.h"
 
+#include <gtk/gtk.h>
 #include <optional>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -318,5 +319,8 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
     }
     SetDocument();
     m_text->SetFocus();
+    // The new title reaches the display now, before GTK lays out what the view first shows (a paragraph of many
+    // megabytes takes seconds): the person sees at once that the file is open.
+    gdk_display_flush(gdk_display_get_default());
     return {};
 }

@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 typedef struct _GtkTextBuffer GtkTextBuffer;
+typedef struct _GtkTextMark GtkTextMark;
 
 class Editor : public wxTextCtrl
 {
@@ -133,6 +134,8 @@ private:
     bool m_caretPending = false;
     // Where a Page Up or Page Down under way takes the view.
     std::optional<double> m_pageTo;
+    // What keeps the pieces of a long line apart (editor_loading.cpp).
+    std::vector<GtkTextMark*> m_pieceMarks;
 };
 
 // The editor a window shows among its children (while a document loads, a second one waits hidden); null when

@@ -3,6 +3,7 @@
 #include "frame/editor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtk/gtk.h>
 
 void Editor::LoadUtf8(const char* text, size_t bytes)
@@ -18,6 +19,9 @@ void Editor::StartLoading()
     m_recording = false;
     EventsSuppressor quiet(this);
     gtk_text_buffer_set_text(Buffer(), "", 0);
+    for (GtkTextMark* mark : m_pieceMarks)
+        gtk_text_buffer_delete_mark(Buffer(), mark);
+    m_pieceMarks.clear();
 }
 
 void Editor::AppendLoaded(const char* text, size_t bytes)
@@ -44,6 +48,14 @@ void Editor::AppendLoaded(const char* text, size_t bytes)
         return;
     gtk_text_buffer_get_end_iter(buffer, &end);
     gtk_text_buffer_insert(buffer, &end, text, static_cast<gint>(bytes));
+    // GTK joins text inserted next to text of the same line into one piece, copying both, and counts the
+    // characters of that piece again to find a place in it: a line that comes in many pieces would cost the
+    // square of its length. A mark between the pieces keeps them apart; it stays, as a merge would cost as much.
+    if (!memchr(text, '\n', bytes))
+    {
+        gtk_text_buffer_get_end_iter(buffer, &end);
+        m_pieceMarks.push_back(gtk_text_buffer_create_mark(buffer, nullptr, &end, TRUE));
+    }
 }
 
 void Editor::EndLoading()

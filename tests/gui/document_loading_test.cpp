@@ -2,6 +2,7 @@
 // person does meanwhile lost.
 #include "document_fixture.h"
 #include "layout_count.h"
+#include "text_scans.h"
 
 namespace
 {
@@ -91,4 +92,37 @@ TEST_F(DocumentTest, KeysPressedWhileALargeTextOpensReachItOnceItIsIn)
     EXPECT_EQ(shown.substr(0, 20), ("xy" + line).substr(0, 20));
     EXPECT_TRUE(shown == "xy" + line) << shown.size() << " bytes shown";
     EXPECT_TRUE(Ed()->IsModified());
+}
+
+// A text of one long line comes in piece by piece as fast as one of short lines: GTK joins the pieces of a line
+// and counts the characters of what it joined, and without something between the pieces, the work would grow with
+// the square of the line's length (a 200 MB line never finished opening).
+TEST_F(DocumentTest, ALongLineComesInAsFastAsShortLines)
+{
+    std::string line;
+    while (line.size() < (8u << 20))
+        line += "秘密の鍵 and words of one long line ";
+    const size_t piece = 1 << 16;
+    for (bool breaks : {false, true})
+    {
+        SCOPED_TRACE(breaks ? "short lines" : "one line");
+        std::string text = line;
+        for (size_t at = 0; breaks && (at = text.find("line ", at)) != std::string::npos; at += 5)
+            text[at + 4] = '\n';
+        const long characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+        CountTextScans();
+        Ed()->StartLoading();
+        for (size_t at = 0; at < text.size();)
+        {
+            size_t n = std::min(piece, text.size() - at);
+            while (at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xc0) == 0x80)
+                --n;  // whole characters, as the reader hands them over
+            Ed()->AppendLoaded(text.data() + at, n);
+            at += n;
+        }
+        Ed()->EndLoading();
+        // Each piece is counted a few times as it goes in, but none of them again as the line grows.
+        EXPECT_LE(BytesScanned(), 4 * text.size());
+        EXPECT_EQ(Ed()->GetLastPosition(), characters);
+    }
 }
