@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -154,6 +155,7 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chos
     const FormReading* utf8 = nullptr;
     const FormReading* otherEncoding = nullptr;
     int texts = 0, utf8s = 0;
+    size_t fewest = SIZE_MAX;
     for (const FormReading& reading : readings)
     {
         if (reading.result.cause == DocumentResult::kReadFailed)
@@ -164,13 +166,14 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chos
             continue;
         ++utf8s;
         utf8 = &reading;
+        fewest = std::min(fewest, reading.bytes);
         if (reading.textLike)
         {
             ++texts;
             text = &reading;
         }
     }
-    const FormReading* found = texts == 1 ? text : texts == 0 && utf8s == 1 ? utf8 : nullptr;
+    const FormReading* found = utf8s == 1 ? utf8 : texts == 1 && fewest >= kDecidingBytes ? text : nullptr;
     if (found)
     {
         chosen = static_cast<size_t>(found - readings.data());
@@ -213,11 +216,13 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
         for (const FileKey& key : keys)
         {
             bool textLike = true;
+            size_t bytes = 0;
             DocumentResult tried = Read(file, key, [&](const char* text, size_t size) {
                 textLike = textLike && OnlyTextCharacters(text, size);
+                bytes += size;
                 return true;
             });
-            readings.push_back({key.Form(), tried, textLike});
+            readings.push_back({key.Form(), tried, textLike, bytes});
         }
         size_t which = 0;
         DocumentResult result = ChooseForm(readings, which);

@@ -54,17 +54,24 @@ struct DocumentResult
     Hindrance SaveHindrance() const;
 };
 
-// What reading a file in one key form came to, and whether its text held only a text's characters.
+// What reading a file in one key form came to, whether its text held only a text's characters, and how many
+// bytes it held.
 struct FormReading
 {
     KeyForm form;
     DocumentResult result;
     bool textLike = false;
+    size_t bytes = 0;
 };
 
+// Below this many bytes, a wrong key's bytes pass for a person's characters too often for them to decide between
+// two forms that both give UTF-8: 16 random bytes do so about once in a few million, 32 once in 10^13.
+const size_t kDecidingBytes = 2 * kBlockLength;
+
 // Which of the forms whose padding held under the password a file is read in (chosen: its reading's place), from
-// what each gave: the one form whose text is text, or else the one whose bytes are UTF-8 at all. Where two are equally likely the file is
-// not opened (kFormUnclear): a guess saved again would lose the text for good.
+// what each gave: the one form whose bytes are UTF-8 at all, or of several, the one whose text is text where there
+// are bytes enough to tell. Where it cannot be told the file is not opened (kFormUnclear): a guess saved again
+// would lose the text for good.
 DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chosen);
 
 // A file chosen to be opened, examined once and kept open: what is read later is the file that was examined,

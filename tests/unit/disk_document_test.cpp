@@ -220,30 +220,30 @@ TEST(DiskDocument, ANoteSealedByCryptoJsOpensAndStaysOnOneLine)
     unsetenv("QV_TEST_PASS");
 }
 
-// A short text in openssl's default form whose one block also passes in the program's own form, as UTF-8 full of
-// control characters: it opens as the text it is, and is saved again in its own form.
-TEST(DiskDocument, AShortTextThatTwoFormsCanReadOpensInTheFormWhoseTextIsText)
+// Short texts whose one block passes in two forms, as UTF-8 in both: openssl's default form's text against
+// control characters in the program's own, and a PIN with a DEL typed into it against a person's characters. A
+// few bytes do not decide which of two readings is the text (the second opened as garbage 7 times in 111), so
+// neither file is opened in a guessed form; the message says how to read it with openssl.
+TEST(DiskDocument, AShortTextThatTwoFormsReadAsUtf8IsNotOpenedOnAGuess)
 {
-    TempDir dir;
-    std::string path = dir.Path("pin.txts");
-    WriteBytes(path, ReadBytes(Vector("two_forms.txts")));
-    DiskDocument document;
-    std::string read;
-    ASSERT_TRUE(Open(document, path, "4711", &read).Done());
-    EXPECT_EQ(read, "1234-5678-9012!");
-    EXPECT_EQ(document.Form(), KeyForm::kSha256);
-    ASSERT_TRUE(Save(document, path, read + "3", "4711").Done());
-    ASSERT_TRUE(OpensslEnc(true, "4711", path, dir.Path("out"), "-md sha256"));
-    EXPECT_EQ(ReadBytes(dir.Path("out")), FromString("1234-5678-9012!3"));
+    for (const char* vector : {"two_forms.txts", "pin_del.txts"})
+    {
+        DiskDocument document;
+        EXPECT_EQ(Open(document, Vector(vector), "4711").cause, Cause::kFormUnclear) << vector;
+        EXPECT_FALSE(document.Named());
+    }
 }
 
 TEST(DiskDocument, AFormIsChosenOnlyWhereItsTextDecides)
 {
     const DocumentResult done, notText(Cause::kNotText), wrong(Cause::kWrongPassword), failed(Cause::kReadFailed, EIO);
-    const FormReading md5Text{KeyForm::kMd5, done, true}, md5Controls{KeyForm::kMd5, done, false},
-        md5NotText{KeyForm::kMd5, notText}, md5Wrong{KeyForm::kMd5, wrong}, sha{KeyForm::kSha256, done, true},
-        shaControls{KeyForm::kSha256, done, false}, shaWrong{KeyForm::kSha256, wrong},
-        pbkdf2{KeyForm::kPbkdf2, done, true}, pbkdf2Failed{KeyForm::kPbkdf2, failed};
+    const size_t many = kDecidingBytes, few = kDecidingBytes - 1;
+    const FormReading md5Text{KeyForm::kMd5, done, true, many}, md5Controls{KeyForm::kMd5, done, false, many},
+        md5NotText{KeyForm::kMd5, notText}, md5Wrong{KeyForm::kMd5, wrong}, sha{KeyForm::kSha256, done, true, many},
+        shaControls{KeyForm::kSha256, done, false, many}, shaWrong{KeyForm::kSha256, wrong},
+        pbkdf2{KeyForm::kPbkdf2, done, true, many}, pbkdf2Failed{KeyForm::kPbkdf2, failed},
+        md5FewControls{KeyForm::kMd5, done, false, few}, shaFew{KeyForm::kSha256, done, true, few},
+        shaFewControls{KeyForm::kSha256, done, false, few};
     const struct
     {
         const char* what;
@@ -254,7 +254,10 @@ TEST(DiskDocument, AFormIsChosenOnlyWhereItsTextDecides)
         {"text against control characters", {md5Controls, sha}, Cause::kDone, KeyForm::kSha256},
         {"text against no UTF-8", {md5NotText, sha}, Cause::kDone, KeyForm::kSha256},
         {"the only UTF-8, with control characters", {md5NotText, shaControls}, Cause::kDone, KeyForm::kSha256},
+        {"the only UTF-8, of a few bytes", {md5NotText, shaFewControls}, Cause::kDone, KeyForm::kSha256},
         {"text against a wrong key", {md5Text, shaWrong}, Cause::kDone, KeyForm::kMd5},
+        {"text against control characters, of a few bytes", {md5FewControls, shaFew}, Cause::kFormUnclear, KeyForm::kMd5},
+        {"control characters against text, of a few bytes", {md5Text, shaFewControls}, Cause::kFormUnclear, KeyForm::kMd5},
         {"two texts", {md5Text, sha}, Cause::kFormUnclear, KeyForm::kMd5},
         {"two texts of three", {md5Controls, sha, pbkdf2}, Cause::kFormUnclear, KeyForm::kMd5},
         {"two with control characters", {md5Controls, shaControls}, Cause::kFormUnclear, KeyForm::kMd5},

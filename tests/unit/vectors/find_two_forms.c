@@ -1,5 +1,6 @@
 /* Finds a salt under which a short text sealed in the SHA-256 key form also passes as text in the MD5 form: its
- * one block decrypts with valid padding to bytes that are well-formed UTF-8 without NUL. Prints the salt in hex. */
+ * one block decrypts with valid padding to bytes that are well-formed UTF-8 without NUL (and, given a third
+ * argument "text", hold no control character but tab and the line and page breaks). Prints the salt in hex. */
 #include <openssl/evp.h>
 #include <stdio.h>
 #include <string.h>
@@ -38,12 +39,23 @@ static int utf8(const unsigned char* s, int n)
     return 1;
 }
 
+static int text_like(const unsigned char* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if ((s[i] < 0x20 && (s[i] < '\t' || s[i] > '\r')) || s[i] == 0x7f || (s[i] == 0xc2 && i + 1 < n && s[i + 1] < 0xa0))
+            return 0;
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc != 3 && argc != 4)
+        return 2;
     const char* pw = argv[1];
     const char* text = argv[2];
+    int want_text = argc == 4 && strcmp(argv[3], "text") == 0;
     size_t length = strlen(text);
-    if (argc != 3 || length >= 16)
+    if (length >= 16)
         return 2;
     unsigned char block[16], sealed[16], other[16], salt[8];
     memcpy(block, text, length);
@@ -59,7 +71,7 @@ int main(int argc, char** argv)
         int fits = 1;
         for (int k = 16 - pad; k < 16; ++k)
             fits &= other[k] == pad;
-        if (fits && utf8(other, 16 - pad))
+        if (fits && utf8(other, 16 - pad) && (!want_text || text_like(other, 16 - pad)))
         {
             for (int k = 0; k < 8; ++k)
                 printf("%02x", salt[k]);

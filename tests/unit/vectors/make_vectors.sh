@@ -50,3 +50,11 @@ salt=$("${TMPDIR:-/tmp}/find_two_forms" 4711 "$(cat two_forms_plain.txt)")
 printf '%s\n%s' 'crypto-js で暗号化したメモ。' 'second line, no break at the end' > cryptojs_plain.txt
 node -e 'const C = require("crypto-js"), fs = require("fs");
 fs.writeFileSync("cryptojs.txts", C.AES.encrypt(fs.readFileSync("cryptojs_plain.txt", "utf8"), "秘密 pw").toString());'
+
+# The same for a text that holds a control character (a DEL typed into a PIN), under a salt found so that the MD5
+# form gives text of a person's characters: neither reading may be chosen on its characters alone.
+printf 'pin\x7f1234' > pin_del_plain.txt
+salt=$("${TMPDIR:-/tmp}/find_two_forms" 4711 "$(cat pin_del_plain.txt)" text)
+{ printf 'Salted__'; printf '%s' "$salt" | xxd -r -p;
+  QV_PASS=4711 openssl enc -aes-256-cbc -md sha256 -S "$salt" -pass env:QV_PASS -in pin_del_plain.txt 2>/dev/null; } \
+  > pin_del.txts
