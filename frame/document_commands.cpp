@@ -167,10 +167,16 @@ void MyFrame::EndWithoutAsking()
 
 void MyFrame::FinishEnding()
 {
-    // Each flow under way takes its cancelled question as "cancel" and returns to the main loop first.
-    if (m_opening || m_modal.Any() || wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop())
+    // Each flow under way takes its cancelled question as "cancel" and returns to the main loop first; a wait of
+    // its own (for the window to be active, for a new view to be drawn) is ended. Looked at again a moment later:
+    // posted at once, the look would keep the loop from ever getting to anything else.
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    const bool inMain = active == wxTheApp->GetMainLoop();
+    if (m_opening || m_modal.Any() || !inMain)
     {
-        CallAfter(&MyFrame::FinishEnding);
+        if (active && !inMain && !m_modal.Any())
+            active->ScheduleExit();
+        m_endLater.StartOnce(10);
         return;
     }
     SaveSettings();

@@ -82,6 +82,7 @@ MyFrame::MyFrame()
         if (event.GetActive())
             CallAfter(&MyFrame::AskAboutChangeElsewhere);
     });
+    m_endLater.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishEnding(); });
     // The session is held while, and only while, there are unsaved changes.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();

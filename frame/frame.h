@@ -12,6 +12,7 @@
 #include <wx/fdrepdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 // The main window. Its code lives in files by concern: frame.cpp (construction, title, wrapping), document.cpp
 // (new, open, save and the unsaved-change guard), document_commands.cpp (the menu commands, the close and drops
@@ -136,6 +137,7 @@ private:
     void PromptComing(wxDialog* dialog);
     void EndKeysForPrompt();
     bool m_ending = false;
+    wxTimer m_endLater;
     void FinishEnding();
     SessionEnd m_session{SessionHooks()};
     SessionEnd::Hooks SessionHooks();

@@ -232,3 +232,28 @@ TEST(Startup, MissingCatalogueIsReportedOnce)
     wxXmlResource empty;
     wxTEST_DIALOG(EXPECT_EQ(LoadCatalogue(empty), nullptr), wxExpectModal<wxMessageDialog>(wxID_OK));
 }
+
+// A dialog that another part of the program answers before it shows (where the display has no seat, nobody could
+// answer it) is not taken for one still up: the end of the session then ends the window at once.
+TEST(ModalCountTest, ADialogAnsweredUnseenHoldsNothingUp)
+{
+    struct AnsweredUnseen : wxModalDialogHook
+    {
+        int Enter(wxDialog*) override { return wxID_CANCEL; }
+        void Exit(wxDialog*) override {}
+    } unseen;
+    // Registered before the window, as the program's own is: asked after the window's count.
+    unseen.Register();
+    auto* frame = new MyFrame;
+    frame->Show();
+    Editor* editor = ShownEditor(frame);
+    ASSERT_NE(editor, nullptr);
+    editor->WriteText("unsaved");
+    EXPECT_FALSE(frame->AskToSave());
+    frame->EndWithoutAsking();
+    EXPECT_TRUE(WaitFor([&] { return frame->IsBeingDeleted(); }));
+    unseen.Unregister();
+    if (!frame->IsBeingDeleted())
+        frame->Destroy();
+    Idle();
+}

@@ -5,6 +5,7 @@ without a seat does not bring the program down."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -133,6 +134,9 @@ class Wayland(WindowTest):
         self.assertEqual(openssl_dec(path, "pw"), b"kept\n")
         # GTK itself complains that there is no seat to take a keyboard from, as it does for every program there.
         self.assertTrue(all("gdk_seat_get_keyboard" in line for line in p.complaints()), p.complaints())
+        # The prompt nobody saw holds nothing up: the end of the session ends the program at once.
+        p.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(p.wait_exit(), 0)
         self.programs.remove(p)
         p.stop()
 
