@@ -1,73 +1,13 @@
 #include "frame/secret_clipboard.h"
+#include "frame/secret_hint.h"
 #include "core/secret.h"
 #include "frame/gtk_text.h"
 
 #include <cstring>
 
-const char* const kSecretHintTarget = "x-kde-passwordManagerHint";
-const char* const kSecretHintValue = "secret";
 
 namespace
 {
-// The copied text, owned by the clipboard until another owner takes it; wiped then.
-struct Copied
-{
-    SecretBytes text;
-};
-
-// The text and hint targets that the editor offers.
-struct Targets
-{
-    GtkTargetEntry* table = nullptr;
-    gint count = 0;
-
-    Targets()
-    {
-        GtkTargetList* list = gtk_target_list_new(nullptr, 0);
-        gtk_target_list_add_text_targets(list, 0);
-        gtk_target_list_add(list, gdk_atom_intern_static_string(kSecretHintTarget), 0, 1);
-        table = gtk_target_table_new_from_list(list, &count);
-        gtk_target_list_unref(list);
-    }
-    ~Targets() { gtk_target_table_free(table, count); }
-    Targets(const Targets&) = delete;
-    Targets& operator=(const Targets&) = delete;
-};
-
-void GiveHint(GtkSelectionData* data)
-{
-    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
-                           reinterpret_cast<const guchar*>(kSecretHintValue),
-                           static_cast<gint>(strlen(kSecretHintValue)));
-}
-
-void Give(GtkClipboard*, GtkSelectionData* data, guint info, gpointer owner)
-{
-    auto* copied = static_cast<Copied*>(owner);
-    if (info == 1)
-        GiveHint(data);
-    else
-        gtk_selection_data_set_text(data, copied->text.data(), static_cast<gint>(copied->text.size()));
-}
-
-void Clear(GtkClipboard*, gpointer owner)
-{
-    delete static_cast<Copied*>(owner);
-}
-
-// Puts text (the toolkit's, wiped and freed here) on the clipboard of widget's display.
-void PutOnClipboard(GtkWidget* widget, gchar* handed)
-{
-    const GtkText text(handed);
-    auto* copied = new Copied{SecretBytes(text.data(), text.data() + text.size())};
-
-    Targets targets;
-    GtkClipboard* clipboard = gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD);
-    // No gtk_clipboard_set_can_store: at quit the toolkit hands nothing to a clipboard manager.
-    if (!gtk_clipboard_set_with_data(clipboard, targets.table, static_cast<guint>(targets.count), Give, Clear, copied))
-        delete copied;
-}
-
 // Puts the view's selection on the clipboard; false when nothing is selected.
 bool Copy(GtkTextView* view)
 {
@@ -78,31 +18,6 @@ bool Copy(GtkTextView* view)
     PutOnClipboard(GTK_WIDGET(view), gtk_text_buffer_get_text(buffer, &from, &to, FALSE));
     return true;
 }
-
-// A field's copy and cut: its selection goes to the clipboard as the editor's does. A field that hides its text
-// (a password) gives nothing, as the toolkit's own copy does.
-bool CopyField(GtkEntry* entry)
-{
-    gint from = 0, to = 0;
-    if (!gtk_entry_get_visibility(entry) || !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &from, &to))
-        return false;
-    PutOnClipboard(GTK_WIDGET(entry), gtk_editable_get_chars(GTK_EDITABLE(entry), from, to));
-    return true;
-}
-
-void FieldCopy(GtkEntry* entry)
-{
-    CopyField(entry);
-}
-
-void FieldCut(GtkEntry* entry)
-{
-    if (gtk_editable_get_editable(GTK_EDITABLE(entry)) && CopyField(entry))
-        gtk_editable_delete_selection(GTK_EDITABLE(entry));
-}
-
-// What a drag out of the view carries besides the text: the hint, asked for under its own target.
-const guint kHintInfo = 0x5ec7e7;
 
 void OnDragDataGet(GtkWidget* view, GdkDragContext*, GtkSelectionData* data, guint info, guint, gpointer)
 {
@@ -169,7 +84,7 @@ void OfferPrimary(GtkTextView* view)
     {
         if (owned)
             return;
-        Targets targets;
+        SecretTargets targets;
         gtk_clipboard_set_with_owner(primary, targets.table, static_cast<guint>(targets.count), GivePrimary,
                                      KeepSelection, G_OBJECT(view));
     }
@@ -212,14 +127,8 @@ void OnBufferShown(GObject* view, GParamSpec*, gpointer)
 
 void KeepClipboardSecret(GtkTextView* view)
 {
-    // Every field of the program (find, replace, go to line, the choosers') copies the same way: its class's own
-    // copy and cut are ours from the first editor on.
-    static bool fields = [] {
-        auto* entries = static_cast<GtkEntryClass*>(g_type_class_ref(GTK_TYPE_ENTRY));
-        entries->copy_clipboard = FieldCopy;
-        entries->cut_clipboard = FieldCut;
-        return true;
-    }();
+    // Every field of the program copies, selects and drags the same way, from the first editor on.
+    static bool fields = (KeepFieldsSecret(), true);
     (void)fields;
     gtk_target_list_add(gtk_text_buffer_get_copy_target_list(gtk_text_view_get_buffer(view)),
                         gdk_atom_intern_static_string(kSecretHintTarget), 0, kHintInfo);

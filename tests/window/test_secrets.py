@@ -7,7 +7,10 @@ import subprocess
 import sys
 import unittest
 
+import pyatspi
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi import application, walk, window_named  # noqa: E402
 from harness import (APP, DragSource, WindowTest, drag, geometry, memory_copies, openssl_dec, openssl_enc,  # noqa: E402
                      program_windows, save_as, screenshot, wait_until, windows_titled)
 
@@ -193,6 +196,46 @@ class Secrets(WindowTest):
             wait_until(lambda: "x-kde-passwordManagerHint: secret" in target.lines(), what="the hint's value")
         finally:
             target.close()
+        self.finish(p)
+
+    def test_what_a_field_selects_or_drags_out_carries_the_secret_hint(self):
+        # The find field's selection, what a middle click pastes elsewhere, and its text dragged to another
+        # program: each with the hint, as the editor's are. The go-to-line field's selection as well.
+        def primary(target):
+            done = subprocess.run(["xclip", "-o", "-selection", "primary", "-t", target], capture_output=True)
+            return done.stdout.decode() if done.returncode == 0 else None
+
+        p = self.start(lang="ja_JP.UTF-8", read_aloud=True)
+        app = application(p.proc.pid)
+        win = p.window()
+        p.type("one\ntwo\nthree", win=win)
+        p.key("ctrl+f")
+        find = p.window("検索")
+        p.type("needle words", win=find)
+        p.key("ctrl+a")
+        wait_until(lambda: "x-kde-passwordManagerHint" in (primary("TARGETS") or ""), what="the hint in the primary")
+        self.assertEqual(primary("x-kde-passwordManagerHint"), "secret")
+        self.assertEqual(primary("UTF8_STRING"), "needle words")
+
+        field = next(a for a in walk(window_named(app, "検索")) if a.getRoleName() == "text")
+        x, y, w, h = field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        target = DragSource("target", "x-kde-passwordManagerHint")
+        try:
+            drag((x + 12, y + h // 2), target.centre(), (target.proc.pid, p.proc.pid))
+            offered = wait_until(lambda: next((line for line in target.lines() if line.startswith("offered:")), None),
+                                 what="the drop")
+            self.assertIn("x-kde-passwordManagerHint", offered.split())
+            wait_until(lambda: "x-kde-passwordManagerHint: secret" in target.lines(), what="the hint's value")
+        finally:
+            target.close()
+        p.key("Escape", win=find)
+        p.gone(find)
+
+        p.key("ctrl+g", win=win)
+        jump = p.window("行へ移動")
+        p.key("ctrl+a", win=jump)
+        wait_until(lambda: "x-kde-passwordManagerHint" in (primary("TARGETS") or ""), what="the hint in the primary")
+        p.key("Escape", win=jump)
         self.finish(p)
 
     def test_the_text_reaches_no_file_but_the_sealed_document(self):
