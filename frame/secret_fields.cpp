@@ -63,9 +63,12 @@ gboolean Reclaim(gpointer data)
 {
     auto* entry = GTK_ENTRY(data);
     g_object_set_data(G_OBJECT(entry), kReclaiming, nullptr);
-    GtkClipboard* primary = gtk_widget_get_clipboard(GTK_WIDGET(entry), GDK_SELECTION_PRIMARY);
+    // A field taken out of its window meanwhile (a chooser closing) has no display to offer anything on.
+    GtkClipboard* primary = gtk_widget_has_screen(GTK_WIDGET(entry))
+                                ? gtk_widget_get_clipboard(GTK_WIDGET(entry), GDK_SELECTION_PRIMARY)
+                                : nullptr;
     gint from = 0, to = 0;
-    if (Shows(entry) && gtk_clipboard_get_owner(primary) == G_OBJECT(entry) &&
+    if (primary && Shows(entry) && gtk_clipboard_get_owner(primary) == G_OBJECT(entry) &&
         gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &from, &to))
     {
         SecretTargets targets;

@@ -64,6 +64,17 @@ class Desktop(WindowTest):
         with open(recent, encoding="utf-8") as f:
             self.assertEqual(f.read(), OTHER_PROGRAMS_RECENT_FILES)
 
+    def test_a_home_without_a_recently_used_list_gets_none(self):
+        p = self.start(lang=JA)
+        win = p.window()
+        p.key("ctrl+o", win=win)
+        chooser = p.window("開く")
+        p.key("Escape", win=chooser)
+        p.gone(chooser)
+        p.key("ctrl+q", win=win)
+        self.assertEqual(p.wait_exit(), 0)
+        self.assertFalse(os.path.exists(os.path.join(p.home, RECENT_LIST)))
+
     def test_a_japanese_name_opens_from_the_command_line_in_any_locale(self):
         path = os.path.join(self.dir, "日本語の名前.txts")
         openssl_enc("本文".encode("utf-8"), path, "pw")
