@@ -49,3 +49,31 @@ std::string ChooserWildcard(const std::string& wildcard)
     }
     return result;
 }
+
+namespace
+{
+// Whether the character turns text around: a letter of a right-to-left script, or a direction mark, embedding,
+// override or isolate.
+bool TurnsText(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08ff) || (c >= 0xfb1d && c <= 0xfdff) || (c >= 0xfe70 && c <= 0xfeff) ||
+           (c >= 0x10800 && c <= 0x10fff) || (c >= 0x1e800 && c <= 0x1efff) || c == 0x200e || c == 0x200f ||
+           c == 0x061c || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+}
+
+std::string IsolatedName(const std::string& utf8)
+{
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0xff >> (length + 1));
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+        if (TurnsText(c))
+            return "\u2068" + utf8 + "\u2069";
+        i += length;
+    }
+    return utf8;
+}

@@ -1,4 +1,5 @@
 #include "dialogs/password_dialogs.h"
+#include "core/file_names.h"
 #include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
 #include "dialogs/whole_text.h"
@@ -16,8 +17,10 @@ namespace
 // the instruction on the next (the open prompt's layout wraps it there; the save prompt's would cut a long path
 // off mid-word). A path wider than the screen allows is shortened in its middle, so that the instruction is
 // always there to read, and the dialog grows to hold the label.
-void ShowPathAndInstruction(wxDialog* dialog, wxStaticText* info, const wxString& path)
+void ShowPathAndInstruction(wxDialog* dialog, wxStaticText* info, const wxString& chosen)
 {
+    // A name that turns text around (U+202E) does so within itself, not over the instruction.
+    const wxString path = wxString::FromUTF8(IsolatedName(std::string(chosen.utf8_str())).c_str());
     wxString format = info->GetLabel();
     // Heard whole, with the path as it is, when the prompt opens: which file the password is for.
     AnnounceAsDialog(dialog, wxString::Format(format, path));

@@ -1,3 +1,4 @@
+#include "core/file_names.h"
 #include "frame/frame.h"
 #include "frame/text_watcher.h"
 #include "resources/catalogue.h"
@@ -139,6 +140,8 @@ void MyFrame::SetDocument()
             *c = wxUniChar(0xfffd);
     if (name.empty())
         name = CatalogueText("untitled");
+    // A name that turns text around (U+202E) does so within itself, not over the program's name.
+    name = wxString::FromUTF8(IsolatedName(std::string(name.utf8_str())).c_str());
     SetTitle(wxString::Format(CatalogueText("fmt_frame"), name, CatalogueText("appname")));
 }
 

@@ -155,6 +155,8 @@ TEST_F(DocumentTest, TitleShowsOnlyTheFileNameOfTheDocument)
     const std::pair<const char*, const char*> cases[] = {
         {"some dir/秘密のメモ.txts", "秘密のメモ.txts - クオルヴェル"},
         {"no-extension", "no-extension - クオルヴェル"},
+        // A name that would turn the title around is isolated: the program's name stays where it is.
+        {"\u202etxts.exe", "\u2068\u202etxts.exe\u2069 - クオルヴェル"},
     };
     Ed()->SetValue("kept");
     for (const auto& [name, title] : cases)

@@ -27,6 +27,12 @@ TEST(PasswordDialogs, LabelsNameTheFileAndFieldsAreMasked)
     EXPECT_EQ(open.fmt_info->GetLabelText(), path + U("\nを開くのに必要なパスワードを入力してください。"));
     EXPECT_TRUE(open.text_password->HasFlag(wxTE_PASSWORD));
     EXPECT_EQ(open.GetDefaultItem(), open.wxID_OK);
+
+    // A name that would turn the instruction around is isolated within the line.
+    const wxString turning = U("/tmp/\u202etxts.exe");
+    PasswordDialog2 isolated(turning);
+    EXPECT_EQ(isolated.fmt_info->GetLabelText(),
+              U("\u2068") + turning + U("\u2069\nを開くのに必要なパスワードを入力してください。"));
 }
 
 TEST(PasswordDialogs, EntriesAreReadAsTyped)

@@ -31,3 +31,12 @@ TEST(FileNames, EveryFileMeansEveryFile)
     EXPECT_EQ(ChooserWildcard("A (*.*)|*.a;*.*|B|*.b"), "A (*.*)|*.a;*|B|*.b");  // descriptions stay
     EXPECT_EQ(ChooserWildcard(""), "");
 }
+
+TEST(FileNames, ANameThatTurnsTextAroundIsIsolated)
+{
+    const std::string isolate = "\u2068", end = "\u2069";
+    for (const char* name : {"memo.txts", "日本語のメモ.txts", "", "café.txts"})
+        EXPECT_EQ(IsolatedName(name), name) << name;
+    for (const char* name : {"\u202etxt.exe", "report\u202e.txts", "שלום.txts", "ملاحظة.txts", "a\u2067b", "\u200f"})
+        EXPECT_EQ(IsolatedName(name), isolate + name + end) << name;
+}
