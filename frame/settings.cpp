@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pango/pango.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,15 +111,22 @@ std::vector<settings::Rect> Screens()
     return screens;
 }
 
-// A font description of the store, when it makes a font that can be shown.
+// The sizes the font dialog offers, in points: its list and its slider go from 6 to 72.
+const double kSmallestFont = 6, kLargestFont = 72;
+
+// A font description of the store, when it makes a font the font dialog could have chosen. This platform makes a
+// font of any text at all, and one of no size, or of hundreds of pixels, shows no text in the window.
 bool FontFrom(const std::string& description, wxFont& font)
 {
+    PangoFontDescription* pango = pango_font_description_from_string(description.c_str());
+    double points = pango_font_description_get_size(pango) / static_cast<double>(PANGO_SCALE);
+    // A size in pixels ("900px"), at the 96 pixels to the inch of the desktop's fonts.
+    if (pango_font_description_get_size_is_absolute(pango))
+        points = points * 72 / 96;
+    pango_font_description_free(pango);
     wxFont candidate;
-    if (!candidate.SetNativeFontInfo(wxString::FromUTF8(description.c_str())) || !candidate.IsOk())
-        return false;
-    // This platform makes a font of any text at all; a size of nothing (or absurdly large) shows no text.
-    int points = candidate.GetPointSize();
-    if (points < 1 || points > 1000)
+    if (points < kSmallestFont || points > kLargestFont ||
+        !candidate.SetNativeFontInfo(wxString::FromUTF8(description.c_str())) || !candidate.IsOk())
         return false;
     font = candidate;
     return true;

@@ -141,6 +141,10 @@ TEST_F(SettingsTest, UnusableOrMissingValuesLeaveTheirDefaults)
         {"wrong types", "WindowMaximized=yes\nWindowPosX=a\nWindowPosY=1.5\nWindowPosWidth=-5\nWindowPosHeight=0\n"
                         "FontInfo=\nWrap=2\nStatusBar=true\n", true, false},
         {"a bad font", "FontInfo=\x01\x02 -7\nWrap=0\n", false, false},
+        // Sizes the font dialog does not offer (6 to 72 points): hundreds of pixels show no text at all.
+        {"a font of 900 pixels", "FontInfo=Sans 900px\n", true, false},
+        {"a font of 500 points", "FontInfo=Sans 500\n", true, false},
+        {"a font of 3 points", "FontInfo=Sans 3\n", true, false},
         {"wrap on, bar wished", "Wrap=1\nStatusBar=1\n", true, true},
         {"wrap off, bar wished", "Wrap=0\nStatusBar=1\n", false, true},
     };
