@@ -46,9 +46,7 @@ void MyFrame::NewDocument()
 {
     // Empty, not modified, and nothing to undo.
     m_text->LoadUtf8(nullptr, 0);
-    m_findData->SetFlags(wxFR_DOWN);
-    m_findData->SetFindString(wxString());
-    m_findData->SetReplaceString(wxString());
+    ForgetSearch();
     m_document.Clear();
     SetDocument();
     UpdateStatusLine();

@@ -67,6 +67,8 @@ public:
     void ReplaceAll(const wxString& what, const wxString& with);
     // Whether the search compares case exactly.
     bool MatchCase() const;
+    // A new search: downward, for nothing; what the last one looked for is wiped.
+    void ForgetSearch();
 
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);

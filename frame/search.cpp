@@ -8,6 +8,7 @@
 #include "frame/frame.h"
 #include "resources/catalogue.h"
 
+#include <openssl/crypto.h>
 #include <wx/msgdlg.h>
 
 namespace
@@ -107,6 +108,31 @@ void MyFrame::ShowFindDialog(bool replace)
     ShowWholeText(m_findDialog);
     EnterActsAtOnce(m_findDialog);
     m_findDialog->Show(true);
+}
+
+namespace
+{
+// Wipes the characters of text where they stand: emptied, a string keeps its buffer, and what it held.
+void Wipe(const wxString& text)
+{
+    if (!text.empty())
+        OPENSSL_cleanse(const_cast<wchar_t*>(text.wc_str()), text.length() * sizeof(wchar_t));
+}
+}
+
+void MyFrame::ForgetSearch()
+{
+    // What was searched for may be as secret as the text: it goes with the search, and a find dialog shown for
+    // that search goes with it.
+    if (m_findDialog)
+    {
+        m_findDialog->Destroy();
+        m_findDialog = nullptr;
+    }
+    Wipe(m_findData->GetFindString());
+    Wipe(m_findData->GetReplaceString());
+    delete m_findData;
+    m_findData = new wxFindReplaceData(wxFR_DOWN);
 }
 
 bool MyFrame::MatchCase() const

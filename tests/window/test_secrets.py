@@ -86,6 +86,33 @@ class Secrets(WindowTest):
                 self.assertEqual(memory_copies(p.proc.pid, text, least=12), [])
                 self.finish(p)
 
+    def test_after_new_no_copy_of_what_was_searched_for_is_left_in_memory(self):
+        # What was searched for may be as secret as the text: it goes with the search, and New starts a new one,
+        # whether the find dialog was closed before or is still up.
+        for closed in (True, False):
+            with self.subTest(closed=closed):
+                pattern = "NEEDLE-zq81-search-%s" % ("closed" if closed else "open")
+                p = self.start(env={"QUORVELLE_DUMPABLE": "1"})
+                win = p.window()
+                p.type("a text without it", win=win)
+                p.key("ctrl+f")
+                find = p.window("検索")
+                p.type(pattern, win=find)
+                p.key("Return")
+                box = p.window(APP, besides=(win,))  # not found
+                p.key("Return", win=box)
+                p.gone(box)
+                if closed:
+                    p.key("Escape", win=find)
+                    p.gone(find)
+                self.assertTrue(memory_copies(p.proc.pid, pattern, least=12))
+                p.key("ctrl+n", win=win)
+                p.key("alt+n", win=p.window(APP, besides=(win,)))
+                p.window()
+                p.settle()
+                self.assertEqual(memory_copies(p.proc.pid, pattern, least=12), [])
+                self.finish(p)
+
     def test_after_opening_another_file_no_copy_of_the_first_text_is_left_in_memory(self):
         first = "the first file's words, which nobody may find once it is closed"
         paths = [os.path.join(self.dir, name) for name in ("first.txts", "second.txts")]
