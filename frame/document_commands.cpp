@@ -142,7 +142,11 @@ void MyFrame::EndKeysForPrompt()
 SessionEnd::Hooks MyFrame::SessionHooks()
 {
     return {[this] { return m_text && m_text->IsModified(); }, [this] { CallAfter(&MyFrame::AskBeforeSessionEnds); },
-            [this] { EndWithoutAsking(); }};
+            [this] { EndWithoutAsking(); },
+            [this] {
+                m_askThenEnd = true;
+                CallAfter(&MyFrame::AskThenEnd);
+            }};
 }
 
 void MyFrame::AskBeforeSessionEnds()
@@ -153,6 +157,18 @@ void MyFrame::AskBeforeSessionEnds()
     Raise();
     if (AskToSave())
         m_session.Agree();
+}
+
+void MyFrame::AskThenEnd()
+{
+    // A question already up, or an open under way, is answered first; the end of the last one comes back here.
+    if (!m_askThenEnd || m_ending || m_opening || m_modal.Any())
+        return;
+    m_askThenEnd = false;
+    Raise();
+    // Saved, or let go: the program ends. Cancelled: the text stays for as long as the session lets it live.
+    if (AskToSave())
+        EndWithoutAsking();
 }
 
 void MyFrame::EndWithoutAsking()

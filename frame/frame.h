@@ -130,6 +130,7 @@ private:
                            if (!m_droppedMeanwhile.empty())
                                CallAfter(&MyFrame::OpenDropped);
                            CallAfter(&MyFrame::AskAboutChangeElsewhere);
+                           CallAfter(&MyFrame::AskThenEnd);
                        }};
     void FilesDropped(const wxArrayString& paths, size_t elsewhere);
     void OpenDropped();
@@ -144,6 +145,9 @@ private:
     SessionEnd m_session{SessionHooks()};
     SessionEnd::Hooks SessionHooks();
     void AskBeforeSessionEnds();
+    // The session ended without asking: ask, then end (document_commands.cpp).
+    bool m_askThenEnd = false;
+    void AskThenEnd();
     // Once in a run, where the system would not hold passwords in memory: they may reach swap.
     bool m_toldPasswordsMaySwap = false;
     void TellIfPasswordsMaySwap();

@@ -120,8 +120,13 @@ void SessionEnd::OnSignal(GDBusConnection*, const gchar*, const gchar*, const gc
     }
     else if (signal == "EndSession")
     {
+        // Answered at once, so that nothing holds up the session's end; unsaved changes nobody was asked about
+        // (a forced logout) are asked about while the program may still live.
         session->Respond();
-        session->m_hooks.end();
+        if (session->m_hooks.unsaved() && !session->m_agreed)
+            session->m_hooks.askThenEnd();
+        else
+            session->m_hooks.end();
     }
     else if (signal == "Stop")
     {

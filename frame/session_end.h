@@ -1,8 +1,10 @@
 #pragma once
 // The end of the desktop's session, and the signals that end a program. While the document holds unsaved
 // changes the program keeps the session manager from ending the session unasked (an inhibitor that names the
-// reason); when the session is about to end, the person is asked first; once it ends, or a SIGTERM, SIGHUP or
-// SIGINT comes, the program ends at once without asking: the text is wiped, never written anywhere.
+// reason); when the session is about to end, the person is asked first. A session that ends without asking first
+// (a forced logout) is answered at once, and the person is asked then, for as long as the session lets the
+// program live. Once the manager stops the program, or a SIGTERM, SIGHUP or SIGINT comes, it ends at once
+// without asking: the text is wiped, never written anywhere.
 
 #include <functional>
 #include <gio/gio.h>
@@ -20,6 +22,9 @@ public:
         std::function<void()> ask;
         // End now, without asking.
         std::function<void()> end;
+        // The session ends without having asked: ask about the unsaved changes now (from the event loop), and end
+        // once the person has saved them or let them go.
+        std::function<void()> askThenEnd;
     };
 
     explicit SessionEnd(Hooks hooks);

@@ -109,6 +109,24 @@ class SessionEnd(WindowTest):
         manager.wait("response true", 3)
         self.assert_nothing_of_the_text_written(p, "secret")
 
+    def test_a_forced_logout_asks_about_the_unsaved_text_while_the_session_lets_the_program_live(self):
+        # The session ends without asking first: the manager is answered at once, and the person asked then.
+        manager, p, win = self.start_registered()
+        p.type("unsaved secret", win=win)
+        manager.wait("inhibit 1 " + UNSAVED)
+        manager.send("EndSession")
+        manager.wait("response true")
+        ask = p.window(APP)
+        # Cancelled, the text stays while the program lives; the next end that does not wait ends it.
+        p.key("Escape", win=ask)
+        p.gone(ask)
+        self.assertTrue(p.running())
+        manager.send("EndSession")
+        manager.wait("response true", 2)
+        p.key("alt+n", win=p.window(APP))
+        self.assertEqual(p.wait_exit(), 0)
+        self.assert_nothing_of_the_text_written(p, "secret")
+
     def test_a_slow_manager_is_asked_for_one_hold_at_a_time_and_each_is_let_go(self):
         # The changes are undone and made again while the manager has not answered yet.
         manager, p, win = self.start_registered()
