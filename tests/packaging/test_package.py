@@ -49,7 +49,9 @@ class Package(unittest.TestCase):
         self.assertRegex(listing, r"-rwxr-xr-x root/root +\d+ [\d-]+ [\d:]+ \./usr/bin/quorvelle\n")
 
     def test_debians_checker_finds_no_error_and_no_warning(self):
-        done = subprocess.run(["lintian", self.deb], capture_output=True, text=True, timeout=280)
+        done = subprocess.run(["lintian", "-I", self.deb], capture_output=True, text=True, timeout=280)
+        # Nor any of its notes on hardening: the program holds secrets.
+        self.assertEqual([line for line in done.stdout.splitlines() if "hardening-" in line], [], done.stdout)
         self.assertEqual(appstream_problems(done.stdout), [])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         # The failed validation lintian may report is the missing homepage alone.
