@@ -44,10 +44,21 @@ DocumentResult DocumentFile::Examine(const std::string& path)
         m_armour.armoured = true;
         return m_stat.st_size <= kLargestArmouredExamined ? Disarmed() : DocumentResult();
     }
+    // A length the cipher cannot give: no sealed file, or one cut short, whose password may still read most of it.
     if (!IsSealedLength(m_stat.st_size))
-        return DocumentResult::kNotSealed;
+        return static_cast<size_t>(got) == sizeof start && HasMagic(start) &&
+                       m_stat.st_size > kHeaderLength + kBlockLength
+                   ? ExaminedCutShort(start)
+                   : DocumentResult(DocumentResult::kNotSealed);
     ByteSource source;
     return FromStart(source) ? HeaderAndTail(source) : DocumentResult(DocumentResult::kReadFailed, errno);
+}
+
+DocumentResult DocumentFile::ExaminedCutShort(const unsigned char* header)
+{
+    std::copy_n(header, kHeaderLength, m_header);
+    m_tailLength = 0;
+    return {};
 }
 
 long long DocumentFile::SealedSize() const
@@ -185,7 +196,8 @@ DocumentResult ChooseForm(const std::vector<FormReading>& readings, size_t& chos
     return otherEncoding ? otherEncoding->result : DocumentResult::kWrongPassword;
 }
 
-DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take)
+DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, const TextSink& take,
+                                  const std::function<void()>& again)
 {
     if (file.m_fd.fd < 0)
         return DocumentResult::kReadFailed;
@@ -193,53 +205,113 @@ DocumentResult DiskDocument::Open(DocumentFile& file, const Secret& password, co
     if (file.m_armour.armoured)
         if (DocumentResult read = file.Disarmed(); !read.Done())
             return read;
-    if (file.m_tailLength == 0)
-        return DocumentResult::kReadFailed;
-    // The padding of the last block tells almost every wrong password at the cost of one block per form; a wrong
-    // form's padding holds by chance once in 256, and then its text is hardly ever text. Each form's key is made
-    // once, for the test and the reading both.
+    // Each form's key is made once, for the tests and the reading alike.
     std::vector<FileKey> keys;
     for (KeyForm form : kKeyForms)
     {
         FileKey key;
-        if (key.Derive(file.m_header, password.data(), password.size(), form) &&
-            LastBlockFits(key, file.m_tail, file.m_tailLength))
+        if (key.Derive(file.m_header, password.data(), password.size(), form))
             keys.push_back(key);
     }
-    if (keys.empty())
+    DocumentResult result = OpenWhole(file, keys, take);
+    if (result.Done())
+    {
+        m_password = password;
+        return result;
+    }
+    // What the password cannot read whole may be a damaged file whose first blocks it reads; where it is not, a
+    // text in another encoding, a failed read and an unclear form are told for what they are.
+    if (result.cause == DocumentResult::kReadFailed || result.cause == DocumentResult::kFormUnclear ||
+        result.cause == DocumentResult::kStopped)
+        return result;
+    if (again)
+        again();
+    DocumentResult damaged = OpenDamaged(file, keys, take);
+    if (!damaged.Done())
+        return result;
+    m_password = password;
+    return damaged;
+}
+
+DocumentResult DiskDocument::OpenWhole(DocumentFile& file, const std::vector<FileKey>& keys, const TextSink& take)
+{
+    if (file.m_tailLength == 0)
+        return DocumentResult::kWrongPassword;  // cut short: no padding to test, nor to read whole
+    // The padding of the last block tells almost every wrong password at the cost of one block per form; a wrong
+    // form's padding holds by chance once in 256, and then its text is hardly ever text.
+    std::vector<const FileKey*> fitting;
+    for (const FileKey& key : keys)
+        if (LastBlockFits(key, file.m_tail, file.m_tailLength))
+            fitting.push_back(&key);
+    if (fitting.empty())
         return DocumentResult::kWrongPassword;
     // With more than one in the running, the text of each is read and judged before any is handed on.
-    const FileKey* chosen = &keys.front();
-    if (keys.size() > 1)
+    const FileKey* chosen = fitting.front();
+    if (fitting.size() > 1)
     {
         std::vector<FormReading> readings;
-        for (const FileKey& key : keys)
+        for (const FileKey* key : fitting)
         {
             bool textLike = true;
             size_t bytes = 0;
-            DocumentResult tried = Read(file, key, [&](const char* text, size_t size) {
+            DocumentResult tried = Read(file, *key, [&](const char* text, size_t size) {
                 textLike = textLike && OnlyTextCharacters(text, size);
                 bytes += size;
                 return true;
             });
-            readings.push_back({key.Form(), tried, textLike, bytes});
+            readings.push_back({key->Form(), tried, textLike, bytes});
         }
         size_t which = 0;
         DocumentResult result = ChooseForm(readings, which);
         if (!result.Done())
             return result;
-        chosen = &keys[which];
+        chosen = fitting[which];
     }
     DocumentResult result = Read(file, *chosen, take);
-    if (!result.Done())
-        return result;
+    if (result.Done())
+        Adopt(file, *chosen);
+    return result;
+}
+
+DocumentResult DiskDocument::OpenDamaged(DocumentFile& file, const std::vector<FileKey>& keys, const TextSink& take)
+{
+    // The right password reads the first blocks as text, damage or not; a wrong one reads two of eight as text
+    // about once in 10^11, in any of the forms.
+    unsigned char start[kHeaderLength + kProbeBlocks * kBlockLength];
+    ByteSource source;
+    size_t got = 0;
+    if (!file.FromStart(source) || !source(start, sizeof start, got))
+        return {DocumentResult::kReadFailed, errno};
+    const FileKey* found = nullptr;
+    for (const FileKey& key : keys)
+        if (FirstBlocksAreText(key, start, got))
+        {
+            if (found)
+                return DocumentResult::kFormUnclear;
+            found = &key;
+        }
+    if (!found || !file.FromStart(source))
+        return DocumentResult::kWrongPassword;
+    DocumentResult result;
+    UnsealResult read = UnsealDamaged(source, *found, take, result.damage);
+    if (read != UnsealResult::kDone)
+        return FromUnseal(read, errno);
+    // Text in another encoding leaves few blocks of UTF-8: a damaged file leaves most of them.
+    if (result.damage.damagedBlocks * 4 > result.damage.blocks)
+        return DocumentResult::kNotText;
+    Adopt(file, *found);
+    m_damaged = result.damage.bytes > 0;
+    return result;
+}
+
+void DiskDocument::Adopt(const DocumentFile& file, const FileKey& key)
+{
     FileIdentity read;
     Identify(file.m_path, file.m_stat, read);
     m_onDisk = read;
     m_path = file.m_path;
-    m_password = password;
-    m_form = FileForm(chosen->Form(), file.m_armour);
-    return {};
+    m_form = FileForm(key.Form(), file.m_armour);
+    m_damaged = false;
 }
 
 DiskDocument::Protection DiskDocument::ProtectionOf(const std::string& path, bool followLinks)
@@ -328,6 +400,7 @@ DocumentResult DiskDocument::Save(const SavePlan& plan, const Secret& password, 
     m_onDisk = written;
     m_path = plan.path;
     m_password = password;
+    m_damaged = false;
     return result;
 }
 
@@ -370,4 +443,5 @@ void DiskDocument::Clear()
     m_password.clear();
     m_form = FileForm();
     m_onDisk.reset();
+    m_damaged = false;
 }

@@ -35,6 +35,8 @@ struct DocumentResult
     // kNotText: what the text looks like, and the form it was read in (for the command that converts it).
     OtherEncoding encoding = OtherEncoding::kUnknown;
     KeyForm form = KeyForm::kMd5;
+    // A damaged file opened with what could be read: what was lost (no bytes when nothing was).
+    Damage damage;
 
     DocumentResult() = default;
     DocumentResult(Cause c, int e = 0) : cause(c), error(e) {}
@@ -97,6 +99,7 @@ private:
     // Reads an armoured file's text into its bytes, and what the header and the tail are then.
     DocumentResult Disarmed();
     DocumentResult HeaderAndTail(const ByteSource& at);
+    DocumentResult ExaminedCutShort(const unsigned char* header);
     long long SealedSize() const;
 
     std::string m_path;
@@ -106,7 +109,7 @@ private:
     std::vector<unsigned char> m_sealed;  // an armoured file's bytes, once read
     unsigned char m_header[kHeaderLength] = {};
     unsigned char m_tail[2 * kBlockLength] = {};  // the last two blocks, or the only one
-    size_t m_tailLength = 0;
+    size_t m_tailLength = 0;                      // none where the file was cut short
 };
 
 class DiskDocument
@@ -120,9 +123,15 @@ public:
     const Armour& Armoured() const { return m_form.armour; }
 
     // Reads the examined file under password, in the first form whose padding and text both hold, handing its
-    // text to take a piece at a time. Done: the document is now that file, under that password and form.
-    // Otherwise the document stays as it was, and what take was given is to be thrown away.
-    DocumentResult Open(DocumentFile& file, const Secret& password, const TextSink& take);
+    // text to take a piece at a time. Where none holds but the first blocks of a form read as text, the file is
+    // damaged: again throws away what take was given, and every block that can be read is handed over, each
+    // stretch of damage as U+FFFD (the result's damage says what was lost). Done: the document is now that file,
+    // under that password and form. Otherwise the document stays as it was, and what take was given is to be
+    // thrown away.
+    DocumentResult Open(DocumentFile& file, const Secret& password, const TextSink& take,
+                        const std::function<void()>& again = nullptr);
+    // Whether the file was opened damaged: it is not to be replaced unasked, and its first save asks for a name.
+    bool Damaged() const { return m_damaged; }
 
     // Whether the file at the document's path is no longer the one read or last written here: replaced, written
     // to, or the path swapped for a link. now (if given) identifies the one there. A path with nothing at it is
@@ -171,9 +180,14 @@ public:
 
 private:
     static DocumentResult Read(DocumentFile& file, const FileKey& key, const TextSink& take);
+    DocumentResult OpenWhole(DocumentFile& file, const std::vector<FileKey>& keys, const TextSink& take);
+    DocumentResult OpenDamaged(DocumentFile& file, const std::vector<FileKey>& keys, const TextSink& take);
+    // The document is now the file, in the form of key.
+    void Adopt(const DocumentFile& file, const FileKey& key);
 
     std::string m_path;
     Secret m_password;
     FileForm m_form;
     std::optional<FileIdentity> m_onDisk;
+    bool m_damaged = false;
 };

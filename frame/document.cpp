@@ -54,7 +54,8 @@ void MyFrame::NewDocument()
 
 bool MyFrame::Save()
 {
-    if (!m_document.Named())
+    // A damaged file is not replaced unasked: its first save asks for a name, its own proposed.
+    if (!m_document.Named() || m_document.Damaged())
         return SaveAs();
     DiskDocument::SavePlan plan = m_document.PlanSave(TextLonger());
     // Another program changed the file, or put another one (or a link to one) at its path since it was read or
@@ -278,6 +279,7 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
 {
     // The text goes straight from the file into a new editor control as it is unsealed, so it never lies in
     // memory whole outside the editor, and a file that fails half way leaves the document shown untouched.
+    Damage damage;
     {
         BusyCursor busy(this, m_text);
         EditorLoader loader(CreateEditor(m_text->GetWindowStyleFlag()));
@@ -303,8 +305,9 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
             text->Hide();
         }
         loader.Begin();
-        DocumentResult result =
-            m_document.Open(file, password, [&loader](const char* piece, size_t size) { return loader.Take(piece, size); });
+        DocumentResult result = m_document.Open(
+            file, password, [&loader](const char* piece, size_t size) { return loader.Take(piece, size); },
+            [&loader] { loader.Begin(); });
         if (!result.Done())
         {
             busyOverNew.reset();
@@ -314,11 +317,14 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
             return result;
         }
         ReplaceEditor(loader.Commit());
+        damage = result.damage;
     }
     SetDocument();
     m_text->SetFocus();
     // The new title reaches the display now, before GTK lays out what the view first shows (a paragraph of many
     // megabytes takes seconds): the person sees at once that the file is open.
     gdk_display_flush(gdk_display_get_default());
+    if (damage.bytes > 0)
+        ShowDamage(damage, FileName());
     return {};
 }

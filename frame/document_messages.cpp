@@ -1,6 +1,7 @@
 #include "frame/document_messages.h"
 #include "resources/catalogue.h"
 
+#include <string>
 #include <wx/msgdlg.h>
 
 namespace
@@ -86,4 +87,11 @@ void ShowSaveFailure(const DocumentResult& result, const char* caption)
         break;
     }
     ShowError(message, caption);
+}
+
+void ShowDamage(const Damage& damage, const wxString& path)
+{
+    wxMessageBox(wxString::Format(CatalogueText("fmt_damaged"), path, std::to_string(damage.bytes),
+                                  std::to_string(damage.firstLine)),
+                 CatalogueText("open"), wxOK | wxICON_EXCLAMATION);
 }

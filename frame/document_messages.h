@@ -18,3 +18,6 @@ void ShowOpenFailure(const DocumentResult& result, const wxString& path, int tri
 
 // Why a save failed (the old file is kept), where that is something the person can act on, under caption.
 void ShowSaveFailure(const DocumentResult& result, const char* caption);
+
+// That the file at path was damaged and opened with what could be read, how much was lost and where.
+void ShowDamage(const Damage& damage, const wxString& path);

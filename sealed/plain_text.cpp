@@ -155,6 +155,30 @@ OtherEncoding GuessEncoding(const unsigned char* plain, size_t size)
         return OtherEncoding::kUtf16Be;
     // Zero bytes in a text of one-byte characters: no text at all.
     const size_t look = std::min<size_t>(size, 1 << 16);
+    // Mostly well-formed UTF-8 is UTF-8 with something broken in it, not another encoding: Japanese in UTF-8 reads
+    // as Shift_JIS often enough.
+    size_t inUtf8 = 0, outside = 0;
+    for (size_t i = 0; i < look;)
+    {
+        if (plain[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        const size_t length = plain[i] < 0xe0 ? 2 : plain[i] < 0xf0 ? 3 : 4;
+        if (i + length <= look && WholeCharacters(plain + i, length, true) == static_cast<long>(length))
+        {
+            inUtf8 += length;
+            i += length;
+        }
+        else
+        {
+            ++outside;
+            ++i;
+        }
+    }
+    if (inUtf8 > 2 * outside)
+        return OtherEncoding::kUnknown;
     if (zeroEven + zeroOdd > 0 || std::none_of(plain, plain + look, [](unsigned char c) { return c >= 0x80; }))
         return OtherEncoding::kUnknown;
     size_t sjisPairs = 0, eucPairs = 0;

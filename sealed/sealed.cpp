@@ -137,6 +137,11 @@ int CipherStream::Update(const unsigned char* in, int length, unsigned char* out
     return EVP_CipherUpdate(m_context->cipher, out, &written, in, length) == 1 ? written : -1;
 }
 
+void CipherStream::WithoutPadding()
+{
+    EVP_CIPHER_CTX_set_padding(m_context->cipher, 0);
+}
+
 int CipherStream::Final(unsigned char* out)
 {
     int written = 0;

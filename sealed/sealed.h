@@ -89,6 +89,10 @@ public:
     // is wrong (a wrong password, a damaged file).
     int Final(unsigned char* out);
 
+    // Every block is passed on as it decrypts, the last one too: no padding is looked for (a damaged file's may
+    // be gone).
+    void WithoutPadding();
+
 protected:
     CipherStream();
     ~CipherStream();
@@ -180,6 +184,28 @@ UnsealResult UnsealText(const ByteSource& source, const unsigned char* password,
 // kNotText, encoding (if given) is what the text's first bytes look like.
 UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take,
                         OtherEncoding* encoding = nullptr);
+
+// What a damaged file gave back: how many of its bytes could not be read (the blocks that gave no text, and what
+// was cut off the end), on which line the first of them stood, and how many of its blocks were readable.
+struct Damage
+{
+    long long bytes = 0;
+    long firstLine = 0;  // counted from 1
+    long long blocks = 0, damagedBlocks = 0;
+};
+
+// The blocks at the start of a file looked at to tell a damaged file from a wrong password.
+const int kProbeBlocks = 8;
+
+// Whether the first blocks of a sealed file give text under key: start holds its header and up to kProbeBlocks
+// blocks, and at least two of these decrypt to whole characters of a person's text. A wrong key's blocks are
+// random bytes, each passing for text about once in a million: two of eight, once in 10^11.
+bool FirstBlocksAreText(const FileKey& key, const unsigned char* start, size_t length);
+
+// Unseals a file whose padding or text fails: every block is decrypted whatever its padding, and each stretch of
+// blocks that give no text (bytes that are not well-formed UTF-8, NUL, controls no text holds), with what was cut
+// off the end, becomes one U+FFFD. The text goes to take as UnsealText hands it; damage says what was lost.
+UnsealResult UnsealDamaged(const ByteSource& source, const FileKey& key, const TextSink& take, Damage& damage);
 
 // Loads the library's configuration and looks up the cipher and digests, work that would
 // otherwise fall on the first open or save; for a moment when the program waits anyway.

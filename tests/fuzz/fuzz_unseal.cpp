@@ -131,6 +131,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     Read read = ReadInPieces(rest, static_cast<size_t>(restLength), lengths, password, pw);
+    // Read as a damaged file, whatever its bytes: what comes out is whole characters of text, and never more
+    // damage than there are bytes.
+    FileKey key;
+    if (restLength >= kHeaderLength && key.Derive(rest, password, pw, KeyForm::kMd5))
+    {
+        FirstBlocksAreText(key, rest, static_cast<size_t>(restLength));
+        size_t at = 0;
+        ByteSource whole = [&](unsigned char* buffer, size_t room, size_t& got) {
+            got = std::min(room, static_cast<size_t>(restLength) - at);
+            memcpy(buffer, rest + at, got);
+            at += got;
+            return true;
+        };
+        Damage damage;
+        std::string recovered;
+        UnsealResult result = UnsealDamaged(whole, key, [&](const char* text, size_t n) {
+            if (WholeCharacters(reinterpret_cast<const unsigned char*>(text), n, true) != static_cast<long>(n))
+                abort();
+            recovered.append(text, n);
+            return true;
+        }, damage);
+        if (result == UnsealResult::kDone && damage.bytes > restLength)
+            abort();
+    }
     SealedBuffer out{nullptr, 0};
     int whole = Unseal(rest, restLength, password, pw, &out);
     switch (read.result)

@@ -52,7 +52,8 @@ TEST_F(DocumentTest, ALargeTextComesIntoAViewThatHasTheFocusAlready)
     Idle();  // the view has laid out and drawn all it will
     EXPECT_LE(LayoutsCounted(), 2);
 
-    wxString broken = MakeFile("broken.txts", std::string(5u << 18, 'a') + "\xff", "pw");
+    // Text, then bytes that are not UTF-8 for as long again: no text, and no damaged file either.
+    wxString broken = MakeFile("broken.txts", std::string(5u << 18, 'a') + std::string(5u << 18, '\xff'), "pw");
     State before = Now();
     wxTEST_DIALOG(m_frame->OpenDocument(broken), ExpectOpenPassword(broken, "pw"),
                   OpenFailure("fmt_not_text", broken));

@@ -245,15 +245,21 @@ TEST(ModalCountTest, ADialogAnsweredUnseenHoldsNothingUp)
     // Registered before the window, as the program's own is: asked after the window's count.
     unseen.Register();
     auto* frame = new MyFrame;
+    bool gone = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        event.Skip();
+        gone = gone || event.GetEventObject() == frame;
+    });
     frame->Show();
     Editor* editor = ShownEditor(frame);
     ASSERT_NE(editor, nullptr);
     editor->WriteText("unsaved");
     EXPECT_FALSE(frame->AskToSave());
     frame->EndWithoutAsking();
-    EXPECT_TRUE(WaitFor([&] { return frame->IsBeingDeleted(); }));
+    // Destroyed by the toolkit once asked to be: only whether that was asked is looked at until then.
+    EXPECT_TRUE(WaitFor([&] { return gone || frame->IsBeingDeleted(); }));
     unseen.Unregister();
-    if (!frame->IsBeingDeleted())
+    if (!gone && !frame->IsBeingDeleted())
         frame->Destroy();
     Idle();
 }

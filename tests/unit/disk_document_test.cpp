@@ -44,8 +44,7 @@ TEST(DiskDocument, OpeningNamesWhyAFileCannotBeADocument)
     Bytes good = ReadBytes(CliSealed(dir, "good", FromString("forty-eight bytes of text to fill three blocks!!"), "pw"));
     WriteBytes(dir.Path("cut.txts"), Bytes(good.begin(), good.end() - 16));
     cases.push_back({"truncated at a block edge", dir.Path("cut.txts"), "pw", DocumentResult::kWrongPassword});
-    WriteBytes(dir.Path("mid.txts"), Bytes(good.begin(), good.end() - 3));
-    cases.push_back({"truncated mid-block", dir.Path("mid.txts"), "pw", DocumentResult::kNotSealed});
+    // (Cut short in the middle of a block, a file gives back what is left: damaged_test.cpp.)
     WriteBytes(dir.Path("header.txts"), Bytes(good.begin(), good.begin() + 16));
     cases.push_back({"header alone", dir.Path("header.txts"), "pw", DocumentResult::kNotSealed});
     cases.push_back({"wrong password", dir.Path("good"), "PW", DocumentResult::kWrongPassword});

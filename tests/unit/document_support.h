@@ -32,10 +32,13 @@ inline DocumentResult Open(DiskDocument& document, const std::string& path, cons
     if (!examined.Done())
         return examined;
     std::string read;
-    DocumentResult opened = document.Open(file, Secret(password.data(), password.size()), [&](const char* p, size_t n) {
-        read.append(p, n);
-        return true;
-    });
+    DocumentResult opened = document.Open(
+        file, Secret(password.data(), password.size()),
+        [&](const char* p, size_t n) {
+            read.append(p, n);
+            return true;
+        },
+        [&] { read.clear(); });
     if (opened.Done() && text)
         *text = read;
     return opened;

@@ -209,6 +209,58 @@ class Documents(WindowTest):
         self.assertEqual(lines[-1], b"")
         self.assertEqual({len(line) for line in lines[:-2]}, {64})
 
+    def test_a_damaged_file_opens_with_what_is_intact_and_is_not_replaced_unasked(self):
+        text = "".join("%d行目: 壊れたメモ、a line of the note\n" % i for i in range(1, 600))
+        damages = {
+            "flipped": lambda b: b[:len(b) // 2] + bytes([b[len(b) // 2] ^ 0x10]) + b[len(b) // 2 + 1:],
+            "cut short": lambda b: b[:-17],
+            "zeroed page": lambda b: b[:8192] + bytes(4096) + b[8192 + 4096:],
+        }
+        for name, damage in damages.items():
+            with self.subTest(damage=name):
+                whole = os.path.join(self.dir, "whole.txts")
+                openssl_enc(text.encode("utf-8"), whole, "pw")
+                path = os.path.join(self.dir, "damaged-%s.txts" % name.replace(" ", "-"))
+                with open(whole, "rb") as f, open(path, "wb") as out:
+                    out.write(damage(f.read()))
+                with open(path, "rb") as f:
+                    damaged_bytes = f.read()
+                p = self.start(path, lang="ja_JP.UTF-8", read_aloud=True)
+                app = application(p.proc.pid)
+                self.answer_open_prompt(p, "pw")
+                said = message_of(alert(app))
+                self.assertIn("バイト", said)
+                box = p.window("開く")
+                screenshot("damaged-%s-ja" % name.replace(" ", "-"), box)
+                p.key("Return", win=box)
+                p.gone(box)
+                win = p.window(os.path.basename(path) + " - " + APP)
+                # The first save asks for a name: the damaged file is never replaced unasked.
+                p.key("ctrl+s", win=win)
+                chooser = p.window(SAVE_AS)
+                p.key("ctrl+a", win=chooser)
+                saved = os.path.join(self.dir, "recovered.txts")
+                if os.path.exists(saved):
+                    os.remove(saved)
+                p.type(saved)
+                p.key("Return")
+                prompt = p.window("保存")
+                p.type("pw", win=prompt)
+                p.key("Tab")
+                p.type("pw")
+                p.key("Return")
+                p.window("recovered.txts - " + APP)
+                recovered = openssl_dec(saved, "pw").decode("utf-8")
+                self.assertEqual(recovered.count("\ufffd"), 1)
+                before, after = recovered.split("\ufffd")
+                self.assertTrue(text.startswith(before[:-16]))
+                # No more is lost than the damaged blocks, the most of which is the zeroed page.
+                kept = len(before.encode("utf-8")) + len(after.encode("utf-8"))
+                self.assertGreaterEqual(kept, len(text.encode("utf-8")) - 4096 - 64)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), damaged_bytes)
+                self.finish(p)
+
     def test_a_text_in_shift_jis_is_named_with_the_command_that_converts_it(self):
         # A note from an old Windows machine, sealed with openssl's default form: the message names the encoding,
         # and the command it gives turns the file into one this program opens, without plain text on disk.
