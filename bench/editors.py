@@ -146,6 +146,7 @@ def owned(path):
 class Run:
     def __init__(self, argv, env_extra, home):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_STATE_HOME=os.path.join(home, ".local", "state"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                    LANG=LOCALE, LC_ALL=LOCALE, NO_AT_BRIDGE="1", **env_extra)
         if SESSION_BUS:

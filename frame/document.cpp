@@ -44,7 +44,8 @@ bool MyFrame::AskToSave()
 
 void MyFrame::NewDocument()
 {
-    // Empty, not modified, and nothing to undo.
+    // Empty, not modified, and nothing to undo; the changes let go go from the recovery copy too.
+    m_recovery.Drop();
     m_text->LoadUtf8(nullptr, 0);
     ForgetSearch();
     m_document.Clear();
@@ -119,6 +120,7 @@ bool MyFrame::Saved(const DiskDocument::SavePlan& plan, const Secret* password, 
         return false;
     }
     m_text->DiscardEdits();
+    m_recovery.Drop();
     SetDocument();
     return true;
 }
@@ -262,7 +264,10 @@ MyFrame::Opened MyFrame::OpenDocument(const wxString& path, const std::function<
         TellIfPasswordsMaySwap();
         DocumentResult loaded = Load(file, password);
         if (loaded.Done())
+        {
+            OfferRecovery();
             return Opened::kYes;
+        }
         ShowOpenFailure(loaded, path, tries);
         if (loaded.cause != DocumentResult::kWrongPassword || tries >= kTries)
             return Opened::kNo;
@@ -316,6 +321,8 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
                 m_text->SetFocus();
             return result;
         }
+        // The text shown before is let go, and its recovery copy with it.
+        m_recovery.Drop();
         ReplaceEditor(loader.Commit());
         damage = result.damage;
     }

@@ -46,6 +46,8 @@ void MyFrame::OnClose(wxCloseEvent& event)
     }
     if (AskToSave())
     {
+        // Saved, or let go: a clean end leaves no recovery copy.
+        m_recovery.Drop();
         SaveSettings();
         // GTK lays a large text out in the background at a higher priority than the toolkit's idle time, in
         // which a closed window is destroyed: emptied, the window goes at once instead of after all that.

@@ -50,6 +50,7 @@ struct EditorSignals
     static void Inserted(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint bytes, Editor* e)
     {
         e->m_matches.Forget();
+        e->NoteChange();
         if (!e->m_recording)
             return;
         long chars = g_utf8_strlen(text, bytes);
@@ -60,6 +61,7 @@ struct EditorSignals
     static void Deleting(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end, Editor* e)
     {
         e->m_matches.Forget();
+        e->NoteChange();
         if (!e->m_recording)
             return;
         long from = gtk_text_iter_get_offset(start), to = gtk_text_iter_get_offset(end);
@@ -172,6 +174,19 @@ Editor::~Editor()
 GtkTextBuffer* Editor::Buffer() const
 {
     return m_buffer;
+}
+
+void Editor::NoteChange()
+{
+    ++m_changes;
+    if (!m_recording || !m_textChanged || m_changePending)
+        return;
+    m_changePending = true;
+    CallAfter([this] {
+        m_changePending = false;
+        if (m_textChanged)
+            m_textChanged();
+    });
 }
 
 long Editor::Caret() const

@@ -41,6 +41,8 @@ public:
     void StartLoading();
     void AppendLoaded(const char* text, size_t bytes);
     void EndLoading();
+    // Puts text in the place of the whole text as one step that undo takes back, the caret at the start.
+    void ReplaceAllText(const char* text, size_t bytes);
     // Gives the view its size at once, as the toolkit does when it next lays the window out.
     void GiveSize(const wxSize& size);
     // Replaces chars characters at each of starts (in order, none overlapping the next) by with: one undoable
@@ -70,6 +72,11 @@ public:
     // Called once the caret has moved (by any command, key or click), after the change that moved it: a burst of
     // moves brings one call.
     void SetCaretHandler(std::function<void()> handler) { m_caretMoved = std::move(handler); }
+    // Called once the text has been changed by the person or a command (not while a text is loaded), after the
+    // change: a burst of changes brings one call.
+    void SetChangeHandler(std::function<void()> handler) { m_textChanged = std::move(handler); }
+    // A count of the changes made to the text so far, loading included: the same count, the same text.
+    unsigned long Changes() const { return m_changes; }
 
     const UndoHistory& History() const { return m_history; }
     // Whether changes are recorded; benchmarks compare the editor with and without its history.
@@ -132,6 +139,11 @@ private:
     DropHandler m_dropFiles;
     std::function<void()> m_caretMoved;
     bool m_caretPending = false;
+    std::function<void()> m_textChanged;
+    bool m_changePending = false;
+    unsigned long m_changes = 0;
+    // Counts a change, and tells the change handler of one the person or a command made.
+    void NoteChange();
     // Where a Page Up or Page Down under way takes the view.
     std::optional<double> m_pageTo;
     // What keeps the pieces of a long line apart (editor_loading.cpp).

@@ -126,3 +126,17 @@ void Editor::ReplaceEach(const std::vector<long>& starts, long chars, const std:
         last = first;
     }
 }
+
+void Editor::ReplaceAllText(const char* text, size_t bytes)
+{
+    Step step(this);
+    GtkTextBuffer* buffer = Buffer();
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gtk_text_buffer_delete(buffer, &start, &end);
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    if (bytes)
+        gtk_text_buffer_insert(buffer, &start, text, static_cast<gint>(bytes));
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_place_cursor(buffer, &start);
+}

@@ -109,6 +109,10 @@ Editor* MyFrame::CreateEditor(long style)
             UpdateStatusLine();
     });
     editor->SetFileDropHandler([this](const wxArrayString& paths, size_t elsewhere) { FilesDropped(paths, elsewhere); });
+    editor->SetChangeHandler([this, editor] {
+        if (editor == m_text)
+            m_recovery.Changed();
+    });
     return editor;
 }
 

@@ -4,6 +4,7 @@
 #include "frame/file_watch.h"
 #include "frame/held_input.h"
 #include "frame/modal_count.h"
+#include "frame/recovery_copies.h"
 #include "frame/session_end.h"
 
 #include <functional>
@@ -119,6 +120,10 @@ private:
     wxFindReplaceData* m_findData;
     wxFindReplaceDialog* m_findDialog;
     bool m_showStatusBar;
+    // The sealed copy of unsaved changes (recovery_copies.h), and the question after an open whether to restore
+    // the one a crash left (document_recovery.cpp).
+    RecoveryCopies m_recovery{[this] { return m_text; }, m_document};
+    void OfferRecovery();
     // Set while a new editor takes the focus before its text comes in (the window's own events are handled
     // then); a close or a drop that comes meanwhile is done once the open is over.
     bool m_opening = false;

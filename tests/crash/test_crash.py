@@ -40,9 +40,10 @@ def unseal(path):
 class Save:
     """One run of save_once, optionally traced by strace with the given arguments once it is ready."""
 
-    def __init__(self, folder, plain_file, strace=None, go=True, name=DOCUMENT):
+    def __init__(self, folder, plain_file, strace=None, go=True, name=DOCUMENT, env=None):
         self.helper = subprocess.Popen([SAVE_ONCE, os.path.join(folder, name), PASSWORD, plain_file],
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                       env=dict(os.environ, **(env or {})))
         assert self.helper.stdout.readline().strip() == "ready"
         self.tracer = None
         if strace is not None:
@@ -70,6 +71,19 @@ class Save:
 
 
 class CrashTest(unittest.TestCase):
+    # What is saved, and how the helper is told to: the document itself.
+    document = DOCUMENT
+    helper_env = {}
+
+    def saved(self, plain, strace=None, go=True):
+        return Save(self.folder, plain, strace, go, name=self.document, env=self.helper_env)
+
+    def seal_old(self, path):
+        seal(path, OLD_TEXT)
+
+    def read(self, path):
+        return unseal(path)
+
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="crash-")
         self.folder = os.path.join(self.work, "documents")
@@ -91,13 +105,13 @@ class CrashTest(unittest.TestCase):
     def fresh_document(self):
         for name in os.listdir(self.folder):
             os.remove(os.path.join(self.folder, name))
-        seal(os.path.join(self.folder, DOCUMENT), OLD_TEXT)
+        self.seal_old(os.path.join(self.folder, self.document))
 
     def calls(self, extra=()):
         """The watched calls of the saving thread, in order, as (name, occurrence) pairs."""
         log = os.path.join(self.work, "trace.log")
         self.fresh_document()
-        self.assertEqual(Save(self.folder, self.plain, ["-o", log] + list(extra)).wait(), 0)
+        self.assertEqual(self.saved(self.plain, ["-o", log] + list(extra)).wait(), 0)
         main, seen, calls = str(None), {}, []
         with open(log) as f:
             lines = [LINE.match(line) for line in f]
@@ -115,7 +129,7 @@ class CrashTest(unittest.TestCase):
     def state(self):
         """The document's text (None when torn or missing) and the names beside it."""
         names = sorted(os.listdir(self.folder))
-        return unseal(os.path.join(self.folder, DOCUMENT)), [n for n in names if n != DOCUMENT]
+        return self.read(os.path.join(self.folder, self.document)), [n for n in names if n != self.document]
 
     def assert_whole(self, context, leftovers_allowed):
         text, others = self.state()
@@ -129,7 +143,7 @@ class CrashTest(unittest.TestCase):
             long_ago = time.time() - 3600
             for name in others:
                 os.utime(os.path.join(self.folder, name), (long_ago, long_ago))
-            self.assertEqual(Save(self.folder, self.plain).wait(), 0)
+            self.assertEqual(self.saved(self.plain).wait(), 0)
             self.assertEqual(self.state(), (self.new_text, []), context)
         return text
 
@@ -144,7 +158,7 @@ class CrashTest(unittest.TestCase):
                 continue  # one injection per call: this one already fails on purpose
             self.fresh_document()
             inject = ["-o", "/dev/null", "-e", "inject=%s:signal=KILL:when=%d" % (name, occurrence)] + list(extra)
-            status = Save(self.folder, self.plain, inject).wait()
+            status = self.saved(self.plain, inject).wait()
             context = "killed at %s #%d" % (name, occurrence)
             self.assertEqual(status, -9, context)
             # Only a file named and not yet renamed can be left.
@@ -295,6 +309,35 @@ class CrashTest(unittest.TestCase):
             save.wait()
             outcomes.append(self.assert_whole("random kill %d" % run, True))
         print("random kills: %d old, %d new, 0 torn" % (outcomes.count(OLD_TEXT), outcomes.count(self.new_text)))
+
+
+class RecoveryCopyCrashTest(CrashTest):
+    """The same for a recovery copy of unsaved changes, written beside the copy it replaces: a kill at any of its
+    calls leaves the previous copy or the new one, whole, and nothing the next copy does not remove."""
+    document = "recovery-abcdefghijklmnop.txts"
+    helper_env = {"SAVE_ONCE_AS_COPY": "1"}
+
+    @staticmethod
+    def header(made):
+        return b"quorvelle recovery 1\n" + "/doc.txts".encode().hex().encode() + b"\n" + b"%d\n" % made
+
+    def seal_old(self, path):
+        seal(path, self.header(1) + OLD_TEXT)
+
+    def read(self, path):
+        text = unseal(path)
+        if text is None or text.count(b"\n") < 3:
+            return None
+        mark, hexpath, made, rest = text.split(b"\n", 3)
+        return rest if mark + b"\n" + hexpath + b"\n" + made + b"\n" == self.header(int(made)) else None
+
+    # A copy is written as any file is: what concerns the save alone is not tried again here.
+    test_where_unnamed_files_are_not_supported_a_kill_leaves_only_what_the_next_save_removes = None
+    test_a_full_or_failing_disk_keeps_the_old_file = None
+    test_a_small_file_system_that_fills_up_keeps_the_old_file_byte_for_byte = None
+    test_a_usb_stick_formatted_fat_takes_saves_or_keeps_the_old_file = None
+    test_two_windows_saving_one_file_at_once_leave_one_of_them_whole = None
+    test_a_big_save_killed_at_random_times_leaves_a_whole_file = None
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/dialog.h>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     if (!mkdtemp(config))
         return 2;
     setenv("XDG_CONFIG_HOME", config, 1);
+    setenv("XDG_STATE_HOME", (std::string(config) + "/state").c_str(), 1);
 
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv))

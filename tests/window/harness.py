@@ -166,7 +166,8 @@ class Program:
             without = tuple(without) + ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")
         # GSETTINGS_BACKEND: the desktop's settings store stays out of the tests, whatever bus the display has.
         env = dict(dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), LANG=lang, LC_ALL=lang,
+                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                        XDG_STATE_HOME=os.path.join(self.home, ".local", "state"), LANG=lang, LC_ALL=lang,
                         NO_AT_BRIDGE="1", GTK_A11Y="none", GSETTINGS_BACKEND="memory"), **(env or {}))
         for name in without:
             env.pop(name, None)

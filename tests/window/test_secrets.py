@@ -1,6 +1,7 @@
 """What a careful adversary looks for once the person is done: copies of the password in the program's memory
 after New, the text in any file the program writes, and what odd files on disk do to the program."""
 
+import glob
 import os
 import re
 import subprocess
@@ -276,6 +277,10 @@ class Secrets(WindowTest):
         p.type("%s %s first\n" % canaries, win=win)
         win = save_as(p, win, path, "pw")
         p.type("second %s %s" % canaries, win=win)
+        # The unsaved changes reach the state folder too: as a sealed recovery copy.
+        copies = os.path.join(home, ".local", "state", "quorvelle")
+        wait_until(lambda: any(b"second" in (openssl_dec(c, "pw") or b"")
+                               for c in glob.glob(os.path.join(copies, "recovery-*.txts"))), what="the recovery copy")
         p.key("ctrl+s", win=win)
         self.assertIn(b"second", openssl_dec(path, "pw") or b"")
         p.key("ctrl+q", win=win)
@@ -286,10 +291,14 @@ class Secrets(WindowTest):
             for canary in canaries:
                 for encoding in ENCODINGS:
                     self.assertNotIn(canary.encode(encoding), data, "%s in %s (%s)" % (canary, file, encoding))
+        # What went to the state folder was sealed, as the document is.
+        to_copies = [data for file, data in written.items() if file.startswith(copies + "/")]
+        self.assertTrue(to_copies, "no recovery copy written")
+        self.assertTrue(all(data.startswith(b"Salted__") for data in to_copies))
         settings = os.path.join(home, ".config", "quorvelle.conf")
-        own = {path, settings, os.path.dirname(path), os.path.dirname(settings)}
-        temporary = re.compile(r"^(%s|%s)/(\.quorvelle-\w+|#\d+)$" % (re.escape(self.dir),
-                                                                     re.escape(os.path.dirname(settings))))
+        own = {path, settings, os.path.dirname(path), os.path.dirname(settings), copies}
+        temporary = re.compile(r"^(%s|%s|%s)/(\.quorvelle-\w+|#\d+|recovery-[a-z0-9]{16}\.txts)$"
+                               % (re.escape(self.dir), re.escape(os.path.dirname(settings)), re.escape(copies)))
         # What matters is files: folders GTK and an input method make (~/.config/ibus), devices a session bus
         # opens (/dev/null) hold nothing of the text.
         files = {t for t in touched | set(written) if t not in own and not temporary.match(t) and os.path.isfile(t)}
