@@ -65,10 +65,13 @@ std::optional<long> WholeNumber(const std::string& ascii)
 bool ReadLong(const std::string& utf8, long& value)
 {
     const std::string text = AsciiDigits(utf8);
-    size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+    size_t start = 0, end = text.size();
+    // Blanks on either side (an input method may leave one behind the digits) are no part of the number.
+    while (start < end && std::isspace(static_cast<unsigned char>(text[start])))
         ++start;
-    const std::optional<long> number = WholeNumber(text.substr(start));
+    while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    const std::optional<long> number = WholeNumber(text.substr(start, end - start));
     if (number)
         value = *number;
     return number.has_value();

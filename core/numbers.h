@@ -11,8 +11,8 @@ std::string AsciiDigits(const std::string& utf8);
 // A whole base-10 number and nothing else: an optional sign and digits, within the range of a long.
 std::optional<long> WholeNumber(const std::string& ascii);
 
-// Reads a whole text as a base-10 number: optional leading blanks, an optional sign, digits, and nothing after
-// them. False for anything else, an empty text, or a number a long cannot hold.
+// Reads a whole text as a base-10 number: an optional sign and digits, with blanks on either side or none. False
+// for anything else, an empty text, or a number a long cannot hold.
 bool ReadLong(const std::string& utf8, long& value);
 
 // A size as file managers show it: decimal megabytes with one decimal place, "95.4 MB".

@@ -4,8 +4,54 @@
 #include <algorithm>
 #include <climits>
 
+namespace
+{
+// Whether the bytes are well-formed UTF-8 without NUL.
+bool WellFormed(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0)
+            return false;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second > 0x9f) || (c == 0xf0 && second < 0x90) ||
+            (c == 0xf4 && second > 0x8f))
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+}
+
 namespace settings
 {
+std::string ReadableLines(const std::string& bytes)
+{
+    std::string kept;
+    for (size_t at = 0; at < bytes.size();)
+    {
+        size_t end = bytes.find('\n', at);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        const std::string line = bytes.substr(at, end - at);
+        if (WellFormed(line))
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 const char* const kWindowMaximized = "WindowMaximized";
 const char* const kWindowPosX = "WindowPosX";
 const char* const kWindowPosY = "WindowPosY";

@@ -46,6 +46,10 @@ std::optional<bool> ParseBool(const std::string& text);
 // A whole decimal number within the range of int: an optional sign and digits, nothing else.
 std::optional<int> ParseInt(const std::string& text);
 
+// The lines of a store's bytes that can be read: a line that is not well-formed UTF-8 (a few bad bytes) is left
+// out, and every other line stays, whatever the others hold.
+std::string ReadableLines(const std::string& bytes);
+
 // The usable settings, from a lookup of the raw text under each key (nothing for a missing key).
 Stored Parse(const std::function<std::optional<std::string>(const char* key)>& lookup);
 

@@ -81,9 +81,11 @@ std::string ReadStore(const std::string& path)
     return bytes;
 }
 
-std::unique_ptr<wxFileConfig> ConfigFrom(const std::string& bytes)
+std::unique_ptr<wxFileConfig> ConfigFrom(const std::string& stored)
 {
     wxLogNull quiet;
+    // The toolkit reads nothing of a store that is not UTF-8 throughout: the lines that are go to it alone.
+    const std::string bytes = settings::ReadableLines(stored);
     wxMemoryInputStream in(bytes.data(), bytes.size());
     return std::make_unique<wxFileConfig>(in, wxConvUTF8);
 }

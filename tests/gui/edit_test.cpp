@@ -263,10 +263,10 @@ TEST_F(EditTest, GoToLineOffersTheCaretLineAndClampsWhatNamesNoLine)
         const char* input;
         long line;  // 0-based line whose start takes the caret
     } cases[] = {
-        {"3", 2}, {"+3", 2}, {" 3", 2}, {"3 ", 0}, {"3a", 0}, {"", 0},
+        {"3", 2}, {"+3", 2}, {" 3", 2}, {"3 ", 2}, {"3a", 0}, {"", 0},
         {"0", 0}, {"-1", 0}, {"10", 9}, {"11", 9}, {"99999999999", 9},
         // As a Japanese input method commits them.
-        {"３", 2}, {"＋３", 2}, {"\u3000３", 2}, {"１０", 9}, {"３ａ", 0},
+        {"３", 2}, {"＋３", 2}, {"\u3000３", 2}, {"３\u3000", 2}, {"１０", 9}, {"３ａ", 0},
     };
     for (const Case& c : cases)
     {

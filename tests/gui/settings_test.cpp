@@ -136,7 +136,9 @@ TEST_F(SettingsTest, UnusableOrMissingValuesLeaveTheirDefaults)
         {"empty", "", true, false},
         {"three of four position keys", "WindowPosX=40\nWindowPosY=50\nWindowPosWidth=700\n", true, false},
         {"garbage", "this is not a settings file\n{{{}}}\n[[[\n", true, false},
+        // A line of bad bytes takes only itself away: the next line's Wrap=0 stays.
         {"binary", std::string("\0\xff\xfe\x01\x80Wrap=0\n\xc3", 12), true, false},
+        {"bad bytes in one line", "FontInfo=\xff\xfe\x80\nWrap=0\nStatusBar=1\n", false, true},
         {"lines without =", "WindowMaximized\nWrap\nStatusBar\n", true, false},
         {"wrong types", "WindowMaximized=yes\nWindowPosX=a\nWindowPosY=1.5\nWindowPosWidth=-5\nWindowPosHeight=0\n"
                         "FontInfo=\nWrap=2\nStatusBar=true\n", true, false},

@@ -9,8 +9,10 @@ TEST(Numbers, TypedNumbersReadWholeInEitherWidth)
     const std::pair<const char*, std::optional<long>> cases[] = {
         {"3", 3}, {"+3", 3}, {" 3", 3}, {"-12", -12}, {"007", 7},
         {"３", 3}, {"＋３", 3}, {"－１２", -12}, {"\u3000３", 3}, {"１0２", 102},
-        {"3 ", std::nullopt}, {"3a", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {" ", std::nullopt},
-        {"３\u3000", std::nullopt}, {"３ａ", std::nullopt}, {"9223372036854775808", std::nullopt},
+        // Blanks an input method leaves behind, half or full width, as before the digits.
+        {"3 ", 3}, {" 3\t", 3}, {"３\u3000", 3}, {"\u3000１０\u3000", 10},
+        {"3 3", std::nullopt}, {"3a", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {" ", std::nullopt},
+        {"+ 3", std::nullopt}, {"３ａ", std::nullopt}, {"9223372036854775808", std::nullopt},
         {"\xef\xbc", std::nullopt}, {"\xef\xbc\x9a", std::nullopt},  // cut short; the full-width colon
     };
     for (const auto& [text, expected] : cases)

@@ -126,3 +126,11 @@ TEST(SettingsKeys, AStoredSizeNoScreenCanShowIsCutToTheLargestScreen)
         EXPECT_EQ(settings::Fit(c.stored, screens), c.fitted) << c.stored.width << "x" << c.stored.height;
     EXPECT_EQ(settings::Fit({5000, 5000}, {}), (settings::Size{5000, 5000}));  // no screen known: as it stands
 }
+
+TEST(SettingsKeys, ALineOfBadBytesTakesOnlyItselfAway)
+{
+    EXPECT_EQ(settings::ReadableLines("Wrap=0\nFontInfo=\xff\xfe bad\nStatusBar=1\n"), "Wrap=0\nStatusBar=1\n");
+    EXPECT_EQ(settings::ReadableLines("FontInfo=日本語 10\n\xc3\nWrap=1"), "FontInfo=日本語 10\nWrap=1");
+    EXPECT_EQ(settings::ReadableLines(std::string("a\0b\nc\n", 6)), "c\n");
+    EXPECT_EQ(settings::ReadableLines(""), "");
+}
