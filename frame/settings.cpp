@@ -147,10 +147,8 @@ void MyFrame::LoadSettings()
 {
     m_settingsLinkOurs = OwnLink(StorePath());
     settings::Stored stored = LoadStore();
-    bool maximized = stored.maximized.value_or(false);
-    if (stored.maximized)
-        Maximize(maximized);
-    if (!maximized && stored.size)
+    const bool maximized = stored.maximized.value_or(false);
+    if (stored.size)
     {
         // A size stored without a position (from a session that could not tell it) is placed by the window
         // manager.
@@ -165,16 +163,21 @@ void MyFrame::LoadSettings()
             SetSize(r.x, r.y, r.width, r.height, wxSIZE_AUTO);
         else
             SetSize(r.width, r.height);
-        FrameWhenShown(this, wxRect(r.x, r.y, r.width, r.height), place);
+        // Shown maximised, the window has this size and place once it is no longer.
+        if (maximized)
+            FrameWhenRestored(this, wxRect(r.x, r.y, r.width, r.height), place);
+        else
+            FrameWhenShown(this, wxRect(r.x, r.y, r.width, r.height), place);
     }
     else
     {
-        // A window that was never placed (or that will be restored from maximised) gets a usable size; the
-        // window manager places it.
+        // A window that was never placed gets a usable size; the window manager places it.
         wxRect screen = wxDisplay(0u).GetClientArea();
         settings::Size size = settings::FirstWindow(settings::Rect{screen.x, screen.y, screen.width, screen.height});
         SetSize(size.width, size.height);
     }
+    if (stored.maximized)
+        Maximize(maximized);
     wxFont font;
     if (stored.font && FontFrom(*stored.font, font))
         m_text->SetFont(font);

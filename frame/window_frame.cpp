@@ -80,6 +80,13 @@ struct Outer
         g_signal_handlers_disconnect_by_data(widget, outer);
         return FALSE;
     }
+    // The first time the window leaves the maximised state, it takes the outer rectangle wished for.
+    static gboolean Restored(GtkWidget* widget, GdkEventWindowState* event, Outer* outer)
+    {
+        if (!(event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) || (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED))
+            return FALSE;
+        return Mapped(widget, nullptr, outer);
+    }
     static void Free(gpointer outer, GClosure*) { delete static_cast<Outer*>(outer); }
 };
 }
@@ -88,4 +95,10 @@ void FrameWhenShown(wxTopLevelWindow* window, const wxRect& outer, bool place)
 {
     g_signal_connect_data(window->GetHandle(), "map-event", G_CALLBACK(Outer::Mapped), new Outer{outer, place},
                           Outer::Free, GConnectFlags(0));
+}
+
+void FrameWhenRestored(wxTopLevelWindow* window, const wxRect& outer, bool place)
+{
+    g_signal_connect_data(window->GetHandle(), "window-state-event", G_CALLBACK(Outer::Restored),
+                          new Outer{outer, place}, Outer::Free, GConnectFlags(0));
 }

@@ -12,3 +12,7 @@ wxRect FramedRect(wxTopLevelWindow* window);
 
 // Gives the window this outer size, and with place this position too, as soon as it is on screen.
 void FrameWhenShown(wxTopLevelWindow* window, const wxRect& outer, bool place);
+
+// The same for a window shown maximised, the first time it leaves that state: as a person's own windows do,
+// un-maximised, it comes back to the size and place it had before.
+void FrameWhenRestored(wxTopLevelWindow* window, const wxRect& outer, bool place);

@@ -110,6 +110,23 @@ TEST_F(SettingsTest, WhatTheCloseLeavesTheNextStartRestores)
     EXPECT_FALSE(Ed()->IsModified());
 }
 
+TEST_F(SettingsTest, AMaximisedWindowComesBackToItsSizeAndPlaceWhenUnmaximised)
+{
+    WriteStore("WindowMaximized=1\nWindowPosX=300\nWindowPosY=200\nWindowPosWidth=700\nWindowPosHeight=500\n");
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return m_frame->IsMaximized(); }));
+    m_frame->Maximize(false);
+    EXPECT_TRUE(WaitFor([&] { return !m_frame->IsMaximized() && OuterRect(m_frame) == wxRect(300, 200, 700, 500); }))
+        << OuterRect(m_frame).x << "," << OuterRect(m_frame).y << " " << OuterRect(m_frame).width << "x"
+        << OuterRect(m_frame).height;
+    ASSERT_TRUE(Close());
+    std::string store = ReadStore();
+    EXPECT_EQ(store.rfind("WindowMaximized=0\nWindowPosX=300\nWindowPosY=200\nWindowPosWidth=700\nWindowPosHeight=500\n",
+                          0),
+              0u)
+        << store;
+}
+
 TEST_F(SettingsTest, MaximisedStartsMaximisedAndKeepsTheEarlierPlacement)
 {
     WriteStore("WindowMaximized=1\nWindowPosX=40\nWindowPosY=50\nWindowPosWidth=700\nWindowPosHeight=500\n");
