@@ -1,7 +1,5 @@
 #include "dialogs/dialog_bases.h"
 
-#include <algorithm>
-#include <wx/display.h>
 #include <wx/xrc/xmlres.h>
 
 namespace
@@ -48,20 +46,3 @@ about_dialog::about_dialog()
     wxID_OK = Find<wxButton>(this, "wxID_OK");
 }
 
-void CentreOver(wxWindow* dialog, const wxWindow* window)
-{
-    wxPoint pos = window->GetScreenPosition();
-    wxSize size = window->GetSize();
-    wxSize own = dialog->GetSize();
-    dialog->Move(pos.x + size.x / 2 - own.x / 2, pos.y + size.y / 2 - own.y / 2);
-}
-
-void KeepOnScreen(wxWindow* dialog)
-{
-    wxRect screen = wxDisplay(dialog).GetClientArea();
-    wxRect rect = dialog->GetRect();
-    int x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
-    int y = std::max(screen.y, std::min(rect.y, screen.GetBottom() + 1 - rect.height));
-    if (x != rect.x || y != rect.y)
-        dialog->Move(x, y);
-}

@@ -1,15 +1,10 @@
 #pragma once
+#include "dialogs/placement.h"
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-// Moves dialog so that it sits centred over window (halves truncated), whatever the screen.
-void CentreOver(wxWindow* dialog, const wxWindow* window);
-
-// Moves dialog as little as needed to keep it whole on the screen it is on: a prompt as wide as the screen,
-// centred over a window near the edge, would hide the start of what it says.
-void KeepOnScreen(wxWindow* dialog);
 
 // Each class loads the resource layout of its name into itself and keeps pointers to the named controls;
 // behaviour lives in the derived dialog classes.

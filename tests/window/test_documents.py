@@ -85,14 +85,27 @@ class Documents(WindowTest):
 
     def test_a_wrong_password_brings_the_prompt_back_and_the_right_one_opens(self):
         path = self.sealed_by_cli("note.txts", "secret" + LONG_ENOUGH, "right")
-        p = self.start(path)
+        p = self.start(path, lang="ja_JP.UTF-8")
+
+        def centre_offset(win):
+            """How far the prompt's centre lies from the main window's."""
+            main = find_window(TITLE_UNTITLED)
+            mx, my, mw, mh = geometry(main)
+            px, py, pw_, ph = geometry(win)
+            return (px + pw_ // 2) - (mx + mw // 2), (py + ph // 2) - (my + mh // 2)
+
+        first = centre_offset(p.window("開く"))
+        # Centred by the frames, which the window manager draws a little higher above a window than below it.
+        self.assertTrue(all(abs(d) <= 3 for d in first), first)
         prompt = self.answer_open_prompt(p, "wrong")
         error = p.window("開く", besides=(prompt,))
         screenshot("open-error", error)
         p.key("Return", win=error)
         p.gone(error)
-        # The prompt for the same file, empty, without the chooser.
+        # The prompt for the same file, empty, without the chooser, where the first one was.
         again = p.window("開く")
+        p.settle()
+        self.assertEqual(centre_offset(again), first)
         p.type("right", win=again)
         p.key("Return")
         p.window("note.txts - " + APP)
