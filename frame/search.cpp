@@ -3,7 +3,7 @@
 #include "core/text_search.h"
 #include "dialogs/announce.h"
 #include "dialogs/enter_key.h"
-#include "dialogs/toolkit_words.h"
+#include "dialogs/find_words.h"
 #include "dialogs/whole_text.h"
 #include "frame/frame.h"
 #include "resources/catalogue.h"
@@ -101,9 +101,9 @@ void MyFrame::ShowFindDialog(bool replace)
         m_findDialog->SetFocus();
         return;
     }
-    UseToolkitWords();
     m_findDialog = new wxFindReplaceDialog(this, m_findData, CatalogueText(replace ? "replace" : "find"),
                                            replace ? wxFR_REPLACEDIALOG | wxFR_NOWHOLEWORD : wxFR_NOWHOLEWORD);
+    WordFindDialog(m_findDialog);
     AnnounceAsDialog(m_findDialog);
     ShowWholeText(m_findDialog);
     EnterActsAtOnce(m_findDialog);

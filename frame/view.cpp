@@ -1,5 +1,6 @@
 // The caret read-out in the status bar, and the Format and View menus: word wrap, font, status bar.
 #include "frame/frame.h"
+#include "resources/catalogue.h"
 #include "frame/text_watcher.h"
 
 #include <gtk/gtk.h>
@@ -66,7 +67,7 @@ void MyFrame::OnWrap(wxCommandEvent&)
 
 void MyFrame::OnFont(wxCommandEvent&)
 {
-    wxFont font = wxGetFontFromUser(this, m_text->GetFont(), wxString());
+    wxFont font = wxGetFontFromUser(this, m_text->GetFont(), CatalogueText("font_title"));
     if (font.IsOk())
         m_text->SetFont(font);
 }

@@ -1,6 +1,6 @@
 // Run under the test command's C.UTF-8 and again under ja_JP.UTF-8.
 #include "dialogs/jump_dialog.h"
-#include "dialogs/toolkit_words.h"
+#include "dialogs/password_dialogs.h"
 #include "gui_support.h"
 #include "sealed/sealed.h"
 #include "../unit/sealed_support.h"
@@ -8,7 +8,8 @@
 #include <clocale>
 #include <gtk/gtk.h>
 #include <wx/datetime.h>
-#include <wx/stockitem.h>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -18,22 +19,27 @@ bool Japanese()
 }
 }
 
-TEST(LocaleTest, StockButtonsAndTheToolkitsDialogsSpeakTheDesktopsLanguage)
+TEST(LocaleTest, TheToolkitsDialogsSpeakOurWordsAndGtksItsOwnLanguage)
 {
-    struct Label
-    {
-        int id;
-        const char* english;
-        const char* japanese;
-    } labels[] = {
-        {wxID_YES, "&Yes", "はい (&Y)"},
-        {wxID_NO, "&No", "いいえ (&N)"},
-        {wxID_CANCEL, "&Cancel", "キャンセル (&C)"},
-    };
-    UseToolkitWords();
-    for (const Label& l : labels)
-        EXPECT_EQ(wxGetStockLabel(l.id), U(Japanese() ? l.japanese : l.english)) << l.english;
-    // GTK's own texts (its file chooser, the text area's menu) come with their translation.
+    // The find dialog is the toolkit's, in the catalogue's words with a key for each control, whatever the
+    // desktop's language, from the first moment of the run.
+    auto frame = std::make_unique<MyFrame>();
+    frame->ShowFindDialog(true);
+    auto* dialog = dynamic_cast<wxDialog*>(wxWindow::FindWindowByLabel(Text("replace"), frame.get()));
+    ASSERT_NE(dialog, nullptr);
+    std::vector<wxString> labels;
+    for (wxWindow* child : dialog->GetChildren())
+        if (!dynamic_cast<wxTextCtrl*>(child))
+            labels.push_back(child->GetLabel());
+    for (const char* key : {"find_what", "replace_with", "find_match_case", "find_direction", "find_button",
+                            "replace_button", "replace_all_button", "cancel_button"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), Text(key)), labels.end()) << key;
+    dialog->Destroy();
+    // Our own dialogs' buttons have their keys too.
+    PasswordDialog1 prompt("x");
+    EXPECT_EQ(wxString::FromUTF8(gtk_button_get_label(GTK_BUTTON(prompt.wxID_CANCEL->GetHandle()))),
+              U("キャンセル(_C)"));
+    // GTK's own texts (its file chooser, its message boxes, the text area's menu) come with their translation.
     EXPECT_EQ(wxString::FromUTF8(g_dgettext("gtk30", "_Cancel")), U(Japanese() ? "キャンセル(_C)" : "_Cancel"));
 }
 

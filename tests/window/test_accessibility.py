@@ -92,7 +92,13 @@ class Accessibility(WindowTest):
             dialog = window_named(app, title)
             self.assert_dialog(dialog)
             if title != "行へ移動":
-                self.assertIn("大文字小文字を区別", [a.name for a in walk(dialog) if a.getRoleName() == "check box"])
+                # Every label is the catalogue's, the mnemonic read as Japanese menus write it.
+                names = {a.getRoleName(): [] for a in walk(dialog)}
+                for a in walk(dialog):
+                    names[a.getRoleName()].append(a.name)
+                self.assertIn("大文字小文字を区別(M)", names.get("check box", []))
+                self.assertIn("キャンセル(C)", names.get("push button", []), names)
+                self.assertIn("検索内容(N):", names.get("label", []), names)
             dialog = p.window(title)
             p.key("Escape", win=dialog)
             p.gone(dialog)

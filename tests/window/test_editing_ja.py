@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (APP, TITLE_UNTITLED, WindowTest, geometry, program_windows, region_differs,  # noqa: E402
+from harness import (APP, TITLE_UNTITLED, WindowTest, geometry, openssl_dec, program_windows, region_differs,  # noqa: E402
                      save_as, saved_text, screenshot, wait_idle, wait_until)
 
 JA = "ja_JP.UTF-8"
@@ -137,6 +137,64 @@ class EditingAsExpected(WindowTest):
             p.gone(jump)
             p.type(mark, win=win)
         self.assertEqual(self.saved(p, win), "one\n2>two\n3>three\nfour\nfive")
+
+    def test_every_control_of_the_dialogs_takes_its_key(self):
+        """Labels, boxes, choices and buttons each answer Alt and their letter, from the first dialog of the run."""
+        p = self.start(lang=JA)
+        win = p.window()
+        p.type("ab AB ab\nline two", win=win)
+        p.key("ctrl+g", win=win)  # before any find dialog has opened
+        jump = p.window("行へ移動")
+        p.key("ctrl+a", win=jump)
+        p.type("2 ")  # the blank an input method can leave
+        p.key("alt+o")
+        p.gone(jump)
+        p.type("2>", win=win)
+
+        # From the end of line 1 upward with the case matched: the middle "AB".
+        p.key("Up", "End", win=win)
+        p.key("ctrl+f")
+        finder = p.window("検索")
+        p.key("alt+m", "alt+u", "alt+n", win=finder)
+        p.type("AB")
+        p.key("alt+f")
+        p.key("alt+c")
+        p.gone(finder)
+        p.type("X", win=win)
+
+        p.key("ctrl+h", win=win)
+        replacer = p.window("置換")
+        p.key("alt+n", win=replacer)
+        p.key("ctrl+a")
+        p.type("ab")
+        p.key("alt+e")
+        p.type("Z")
+        p.key("alt+a")
+        p.key("alt+c")
+        p.gone(replacer)
+
+        # The password prompt's Cancel gives the chooser back.
+        p.key("ctrl+s", win=win)
+        chooser = p.window("名前を付けて保存")
+        p.key("ctrl+a", win=chooser)
+        p.type(os.path.join(self.dir, "doc.txts"))
+        p.key("Return")
+        prompt = p.window("保存")
+        p.key("alt+c", win=prompt)
+        p.gone(prompt)
+        p.key("Return", win=p.window("名前を付けて保存"))
+
+        # Each field by its key, in the order opposite to Tab's, then OK by its key.
+        prompt = p.window("保存")
+        p.key("alt+r", win=prompt)
+        p.type("pw")
+        p.key("alt+p")
+        p.type("pw")
+        p.key("alt+o")
+        p.gone(prompt)
+        path = os.path.join(self.dir, "doc.txts")
+        wait_until(lambda: os.path.exists(path), what="the file to be written")
+        self.assertEqual(openssl_dec(path, "pw").decode("utf-8"), "Z X Z\n2>line two")
 
     def test_the_read_out_follows_the_caret_after_commands(self):
         p = self.start(lang=JA)
