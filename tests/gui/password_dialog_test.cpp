@@ -94,6 +94,10 @@ TEST(PasswordDialogs, TheInstructionIsAlwaysWhole)
             pango_layout_get_pixel_size(layout, &width, &height);
             EXPECT_GE(info->GetSize().x, width);
             EXPECT_GE(info->GetSize().y, height);
+            // The path line starts where the field labels start and ends where the fields end.
+            wxTextCtrl* field = dialog == &save ? save.text_password : open.text_password;
+            EXPECT_EQ(info->GetPosition().x, field->GetPrevSibling()->GetPosition().x);
+            EXPECT_EQ(info->GetRect().GetRight(), field->GetRect().GetRight());
             dialog->Hide();
             wxRect client(dialog->GetClientSize());
             EXPECT_TRUE(client.Contains(info->GetRect())) << info->GetRect().x << "," << info->GetRect().width;
