@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/desktop.h"
 #include "core/command_line.h"
+#include "core/settings_keys.h"
 #include "resources/catalogue.h"
 #include "resources/version.h"
 
@@ -45,8 +46,11 @@ int main(int argc, char** argv)
     switch (line.action)
     {
     case CommandLine::kHelp:
-        fputs(Said("cli_help", HelpText()).c_str(), stdout);
+    {
+        const std::string store = settings::StorePath(kProgram);
+        fputs(Said("fmt_cli_help", HelpText(store), &store).c_str(), stdout);
         return 0;
+    }
     case CommandLine::kVersion:
     {
         const std::string version = QUORVELLE_VERSION;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+const char kProgram[] = "quorvelle";
+
 namespace
 {
-const char kProgram[] = "quorvelle";
 
 bool IsOption(const std::string& arg)
 {
@@ -69,21 +70,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     return line;
 }
 
-std::string HelpText()
+std::string HelpText(const std::string& storePath)
 {
     return std::string("Usage: ") + kProgram + " [OPTION]... [FILE]\n" +
            "Edit a plain-text document kept sealed with a password.\n"
            "\n"
            "FILE, if given, is opened at start; the password is asked for in a window.\n"
-           "A sealed file is what 'openssl enc -aes-256-cbc -md md5' writes.\n"
+           "A sealed file is what 'openssl enc -aes-256-cbc -md md5' writes; files sealed\n"
+           "without '-md md5', with '-pbkdf2' or with '-a' open too, and keep their form.\n"
            "\n"
            "      --help     display this help and exit\n"
            "      --version  output version information and exit\n"
            "      --         take what follows as a file name, even if it begins with '-'\n"
            "\n"
            "Environment: QUORVELLE_DUMPABLE=1 allows core dumps and debuggers.\n"
-           "Settings are kept in $XDG_CONFIG_HOME/" +
-           kProgram + ".conf.\n";
+           "Settings are kept in " +
+           storePath + "\n" + "Full documentation: man " + kProgram + "\n";
 }
 
 std::string VersionText(const std::string& version)

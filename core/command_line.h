@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The program's name, as the user types it.
+extern const char kProgram[];
+
 struct CommandLine
 {
     enum Action
@@ -26,7 +29,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // the C library reads them) is a Japanese one in UTF-8. Any other, or none, gets the English texts below.
 bool JapaneseMessages(const char* lcAll, const char* lcMessages, const char* lang);
 
-std::string HelpText();
+// storePath: where the settings are kept, named in the help.
+std::string HelpText(const std::string& storePath);
 std::string VersionText(const std::string& version);
 std::string UsageError(const std::string& wrong);
 std::string NoDisplayText();

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
@@ -149,5 +152,18 @@ Size Fit(const Size& stored, const std::vector<Rect>& screens)
 Size FirstWindow(const Rect& screen)
 {
     return Size{std::max(640, screen.width * 2 / 3), std::max(480, screen.height * 2 / 3)};
+}
+
+std::string StorePath(const std::string& program)
+{
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/" + program + ".conf";
+    const char* home = getenv("HOME");
+    std::string folder = home && home[0] ? home : "";
+    if (folder.empty())
+        if (const passwd* account = getpwuid(getuid()))
+            folder = account->pw_dir;
+    return folder + "/.config/" + program + ".conf";
 }
 }

@@ -66,4 +66,8 @@ void Remember(Stored& stored, const Rect& current, bool positionKnown);
 Size Fit(const Size& stored, const std::vector<Rect>& screens);
 // The size of a window without a stored placement: two thirds of the screen, and no smaller than 640 by 480.
 Size FirstWindow(const Rect& screen);
+
+// Where the store lives: $XDG_CONFIG_HOME only when it is an absolute path, as the XDG rules say; the user's
+// ~/.config otherwise ($HOME, else the home folder of the account).
+std::string StorePath(const std::string& program);
 }

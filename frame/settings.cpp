@@ -32,10 +32,7 @@ const size_t kLargestStore = 1 << 20;
 
 std::string StorePath()
 {
-    // $XDG_CONFIG_HOME only when it is an absolute path, as the XDG rules say; ~/.config otherwise.
-    const char* config = getenv("XDG_CONFIG_HOME");
-    std::string folder = config && config[0] == '/' ? config : std::string(wxGetHomeDir().fn_str()) + "/.config";
-    return folder + "/" + std::string(wxTheApp->GetAppName().fn_str()) + ".conf";
+    return settings::StorePath(std::string(wxTheApp->GetAppName().fn_str()));
 }
 
 // Whether the store is a link of this user's own (settings kept with their other dotfiles, say).

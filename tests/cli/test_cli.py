@@ -3,6 +3,7 @@
 refused with the usage hint, and a start without a display says so once; in Japanese under a Japanese locale, as
 the windows speak, and in English under any other."""
 import os
+import pwd
 import subprocess
 import sys
 import tempfile
@@ -32,6 +33,24 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((usage.returncode, usage.stderr), (0, ""))
         self.assertTrue(usage.stdout.startswith("Usage: quorvelle [OPTION]... [FILE]\n"), usage.stdout)
         self.assertIn("--version", usage.stdout)
+
+    def test_help_names_the_settings_file_and_the_manual_page(self):
+        # The settings file's place as the program finds it: XDG_CONFIG_HOME only when absolute.
+        for env, said in ((ENGLISH, "Settings are kept in %s\n"), (JAPANESE, "設定の保存先: %s\n")):
+            account = pwd.getpwuid(os.getuid()).pw_dir
+            for config, home, place in (("/x/conf", "/h/me", "/x/conf/quorvelle.conf"),
+                                        ("rel", "/h/me", "/h/me/.config/quorvelle.conf"),
+                                        (None, "/h/me", "/h/me/.config/quorvelle.conf"),
+                                        (None, "", account + "/.config/quorvelle.conf")):
+                with self.subTest(config=config, home=home, said=said):
+                    named = dict(env, HOME=home)
+                    named.pop("XDG_CONFIG_HOME", None)
+                    if config:
+                        named["XDG_CONFIG_HOME"] = config
+                    usage = run("--help", env=named).stdout
+                    self.assertIn(said % place, usage)
+                    self.assertIn("man quorvelle\n", usage)
+                    self.assertIn("-pbkdf2", usage)
 
     def test_an_unknown_option_is_refused_with_the_usage_hint(self):
         for option in ("--bogus", "-x"):

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import tempfile
 import sys
+import unicodedata
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -14,6 +15,11 @@ from installed_files import APP_ID, FILES, ICON, TYPE, appstream_problems  # noq
 
 BUILD = os.environ["QUORVELLE_BUILD"]
 EXPECTED = ["usr/" + f for f in FILES]
+
+
+def columns(line):
+    """How many terminal columns a line takes: two for a wide character."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
 
 
 def run(*args, env=None):
@@ -51,6 +57,27 @@ class Install(unittest.TestCase):
                     text = f.read()
                 self.assertIn("暗号化", text)
                 self.assertNotIn("封印", text)
+
+    def test_the_manual_pages_read_well_at_80_columns(self):
+        # As man shows them in a terminal of 80 columns, each page in its own language.
+        for page, lang in (("share/man/man1/quorvelle.1.gz", "C.UTF-8"),
+                           ("share/man/ja/man1/quorvelle.1.gz", "ja_JP.UTF-8")):
+            with self.subTest(page=page):
+                env = dict(os.environ, MANWIDTH="80", LANG=lang, LC_ALL=lang, MAN_KEEP_FORMATTING="")
+                done = run("man", "-l", self.installed("usr/" + page), env=env)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = done.stdout.splitlines()
+                for line in lines:
+                    self.assertLessEqual(columns(line), 80, line)
+                text = "\n".join(lines)
+                self.assertIn("-pbkdf2", text)
+                self.assertIn("-a", text)
+                if lang.startswith("ja"):
+                    # Short source lines stand as lines: never joined by an ASCII space after a sentence or a
+                    # clause, never a number broken from its counter.
+                    self.assertNotRegex(text, r"[。、）] ")
+                    self.assertNotRegex(text, r"[0-9]\n *(つ|回|バイト)")
+                    self.assertIn("-md md5 を付けずに", text)
 
     def test_the_desktop_entry_and_the_metainfo_validate(self):
         desktop = self.installed("usr/share/applications/%s.desktop" % APP_ID)

@@ -136,14 +136,7 @@ TEST(Catalogue, RealResourceHoldsEveryText)
         {"fmt_other_owner", "ファイル %1$s はほかのユーザー (%2$s) のものです。上書きすると、%2$s のファイルがあなたのファイルに置き換わります。\n\n上書きしますか?"},
         {"fmt_hard_links", "ファイル %1$s にはほかの名前 (ハードリンク) があります。上書きすると、ほかの名前は前の内容のまま残ります。\n\n上書きしますか?"},
         // The command line's answers under a Japanese locale.
-        {"cli_help", "使い方: quorvelle [オプション]... [ファイル]\nパスワードで暗号化したテキスト文書を編集します。\n\n"
-                     "ファイルを指定すると、起動時に開きます。パスワードはウィンドウで尋ねます。\n"
-                     "暗号化されたファイルは 'openssl enc -aes-256-cbc -md md5' が書き出すものと同じです。\n\n"
-                     "      --help     この説明を表示して終了します\n"
-                     "      --version  バージョン情報を表示して終了します\n"
-                     "      --         これ以降の引数を、'-' で始まっていてもファイル名とみなします\n\n"
-                     "環境変数: QUORVELLE_DUMPABLE=1 でコアダンプとデバッガーを許可します。\n"
-                     "設定は $XDG_CONFIG_HOME/quorvelle.conf に保存されます。\n"},
+        {"fmt_cli_help", "使い方: quorvelle [オプション]... [ファイル]\nパスワードで暗号化したテキスト文書を編集します。\n\nファイルを指定すると、起動時に開きます。パスワードはウィンドウで尋ねます。\n暗号化されたファイルは 'openssl enc -aes-256-cbc -md md5' が書き出すものと同じです。\n'-md md5' なし、'-pbkdf2' 付き、'-a' 付きで暗号化したファイルも開け、その形式のまま保存します。\n\n      --help     この説明を表示して終了します\n      --version  バージョン情報を表示して終了します\n      --         これ以降の引数を、'-' で始まっていてもファイル名とみなします\n\n環境変数: QUORVELLE_DUMPABLE=1 でコアダンプとデバッガーを許可します。\n設定の保存先: %1$s\n詳しい説明: man quorvelle\n"},
         {"fmt_cli_version", "quorvelle %1$s\nCopyright (C) 2026 The Quorvelle developers\n"
                             "ライセンス: MIT <https://opensource.org/licenses/MIT>\n"
                             "これはフリーソフトウェアです。自由に変更し、再配布できます。\n"

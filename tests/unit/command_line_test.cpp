@@ -41,7 +41,7 @@ TEST(CommandLine, OptionsAndTheFileAreReadTheGnuWay)
 TEST(CommandLine, TheTextsFollowGnuConventions)
 {
     EXPECT_EQ(VersionText("1.0.0.110").substr(0, 20), "quorvelle 1.0.0.110\n");
-    EXPECT_EQ(HelpText().substr(0, 35), "Usage: quorvelle [OPTION]... [FILE]");
+    EXPECT_EQ(HelpText("/h/.config/quorvelle.conf").substr(0, 35), "Usage: quorvelle [OPTION]... [FILE]");
     EXPECT_EQ(UsageError("--bogus"),
               "quorvelle: unrecognized option '--bogus'\nTry 'quorvelle --help' for more information.\n");
 }
