@@ -297,7 +297,10 @@ class CrashTest(unittest.TestCase):
         save = Save(self.folder, self.plain)
         self.assertEqual(save.wait(), 0)
         duration = time.monotonic() - save.started
-        rng = random.Random(int(os.environ.get("CRASH_SEED", "0")) or None)
+        # A run that finds a torn file is replayed with CRASH_SEED set to the seed it printed.
+        seed = int(os.environ.get("CRASH_SEED", "0")) or random.SystemRandom().randrange(1, 2**32)
+        print("random kills: CRASH_SEED=%d" % seed, flush=True)
+        rng = random.Random(seed)
         outcomes = []
         for run in range(24):
             self.fresh_document()

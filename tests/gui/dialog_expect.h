@@ -89,7 +89,7 @@ protected:
                 GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg->m_widget);
                 gtk_file_chooser_set_action(chooser, GTK_FILE_CHOOSER_ACTION_SAVE);
                 gtk_file_chooser_set_current_name(chooser, m_path.utf8_str());
-                WaitFor([&] { return dlg->GetPath() == m_path; });
+                EXPECT_TRUE(WaitFor([&] { return dlg->GetPath() == m_path; }));
             }
             EXPECT_EQ(dlg->GetPath(), m_path);
         }

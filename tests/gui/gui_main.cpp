@@ -40,6 +40,22 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// Every test starts with no settings and no recovery copies, as a test alone in its process does: a window
+// one test closed would otherwise hand its size and place to the next test's window.
+class FreshStore : public testing::EmptyTestEventListener
+{
+public:
+    explicit FreshStore(const std::string& config) : m_config(config) {}
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        wxFileName::Rmdir(m_config, wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Mkdir(m_config, 0700);
+    }
+
+private:
+    std::string m_config;
+};
+
 void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
     ADD_FAILURE_AT(file.utf8_str().data(), line) << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
@@ -72,6 +88,7 @@ int main(int argc, char** argv)
         return 2;
     UnexpectedDialogs unexpected;
     unexpected.Register();
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshStore(config));
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

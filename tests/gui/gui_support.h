@@ -25,7 +25,7 @@
 constexpr int kHangMs = 40000;
 
 // Runs the event loop until cond holds, or the program is taken for hung; true when it held.
-inline bool WaitFor(const std::function<bool()>& cond, int ms = kHangMs)
+[[nodiscard]] inline bool WaitFor(const std::function<bool()>& cond, int ms = kHangMs)
 {
     for (int waited = 0; waited < ms; waited += 10)
     {
@@ -172,7 +172,7 @@ protected:
     {
         m_frame = new MyFrame;
         m_frame->Show(true);
-        WaitFor([&] { return m_frame->IsShownOnScreen(); });
+        ASSERT_TRUE(WaitFor([&] { return m_frame->IsShownOnScreen(); }));
         Idle();
     }
     // A menu command, as choosing the item sends it.

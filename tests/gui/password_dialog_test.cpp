@@ -50,7 +50,7 @@ TEST(PasswordDialogs, EntriesAreReadAsTyped)
 TEST_F(FrameTest, PromptsSitCentredOverTheMainWindow)
 {
     m_frame->SetSize(101, 77, 641, 479);
-    WaitFor([&] { return m_frame->GetScreenPosition().x != 0; });  // the window manager has moved it
+    ASSERT_TRUE(WaitFor([&] { return m_frame->GetScreenPosition().x != 0; }));  // the window manager moved it
     wxPoint pos = m_frame->GetScreenPosition();
     wxSize size = m_frame->GetSize();
     PasswordDialog2 prompt("/tmp/x.txts");
@@ -87,7 +87,7 @@ TEST(PasswordDialogs, TheInstructionIsAlwaysWhole)
             EXPECT_TRUE(shown == path || shown.Contains(wxString::FromUTF8("…")) || shown.Contains("...")) << shown;
             // On screen: the label lays out exactly its two lines, and has room for all of them.
             dialog->Show();
-            WaitFor([&] { return info->IsShownOnScreen() && info->GetSize().y > 1; });
+            EXPECT_TRUE(WaitFor([&] { return info->IsShownOnScreen() && info->GetSize().y > 1; }));
             PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(info->GetHandle()));
             EXPECT_EQ(pango_layout_get_line_count(layout), 2);
             int width = 0, height = 0;

@@ -48,7 +48,7 @@ protected:
     {
         m_frame = new MyFrame;
         m_frame->Show(true);
-        WaitFor([&] { return m_frame->IsShownOnScreen(); });
+        EXPECT_TRUE(WaitFor([&] { return m_frame->IsShownOnScreen(); }));
         Idle();
         return m_frame;
     }

@@ -221,10 +221,15 @@ private:
 TEST_F(ViewTest, AboutShowsTheVersionCentredOverTheWindow)
 {
     // Odd sizes truncate each half; a frame smaller than the dialog puts it left of and above the frame.
+    // The smallest is below what the menu bar needs where its font is larger: the window takes the size it can.
+    int sized = 0;
+    m_frame->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) { ++sized, event.Skip(); });
     for (const wxSize& size : {wxSize(801, 601), wxSize(640, 480), wxSize(200, 120)})
     {
+        sized = 0;
         m_frame->SetSize(size);
-        WaitFor([&] { return m_frame->GetSize() == size; });
+        EXPECT_TRUE(WaitFor([&] { return sized > 0; }));
+        Idle();
         wxTEST_DIALOG(Menu("mi_about"), ExpectAbout(m_frame));
     }
     EXPECT_EQ(GetVersionString(), "1.0.0.110");

@@ -59,11 +59,14 @@ class Accessibility(WindowTest):
         win = p.window()
         p.type("x", win=win)
 
-        # The toolkit's words are in the desktop's language too: a message box's are GTK's, the find dialog's
-        # (below) the toolkit's own, which it reads only when that dialog is first made.
+        # The toolkit's words are in the desktop's language too: a message box's are GTK's. Its buttons are
+        # exposed a moment after the alert itself.
         p.key("ctrl+n", win=win)
         ask = alert(app)
-        self.assertIn("いいえ(N)", [a.name for a in walk(ask) if a.getRoleName() == "push button"])
+
+        def buttons():
+            return [a.name for a in walk(ask) if a.getRoleName() == "push button"]
+        wait_until(lambda: "いいえ(N)" in buttons(), what="the question's buttons (%r)" % buttons())
         box = p.window(APP)
         p.key("Escape", win=box)
         p.gone(box)
