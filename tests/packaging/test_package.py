@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The Debian package as scripts/package makes it (CPack), inspected with dpkg-deb: its files are the
-installation's under /usr, and its dependencies name the libraries the program was built against."""
+"""The Debian source and binary packages as scripts/package makes them (dpkg-buildpackage with debian/rules),
+inspected with dpkg-deb and lintian: the binary's files are the installation's under /usr, its dependencies name
+the libraries the program was built against, and Debian's checker finds nothing to say of either."""
 import gzip
 import os
 import re
@@ -15,17 +16,19 @@ from installed_files import FILES, appstream_problems  # noqa: E402
 
 BUILD = os.environ["QUORVELLE_BUILD"]
 VERSION = os.environ["QUORVELLE_VERSION"]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp(prefix="quorvelle-package-")
-        done = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-                               "-B", cls.out], capture_output=True, text=True, timeout=300)
+        done = subprocess.run([os.path.join(ROOT, "scripts", "package"), cls.out], capture_output=True, text=True,
+                              timeout=1200)
         assert done.returncode == 0, done.stdout + done.stderr
         architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout
         cls.deb = os.path.join(cls.out, "quorvelle_%s_%s.deb" % (VERSION, architecture.strip()))
+        cls.changes = os.path.join(cls.out, "quorvelle_%s_%s.changes" % (VERSION, architecture.strip()))
 
     @classmethod
     def tearDownClass(cls):
@@ -49,7 +52,9 @@ class Package(unittest.TestCase):
         self.assertRegex(listing, r"-rwxr-xr-x root/root +\d+ [\d-]+ [\d:]+ \./usr/bin/quorvelle\n")
 
     def test_debians_checker_finds_no_error_and_no_warning(self):
-        done = subprocess.run(["lintian", "-I", self.deb], capture_output=True, text=True, timeout=280)
+        # The source package and the binary together, as an upload holds them.
+        self.assertTrue(os.path.exists(os.path.join(self.out, "quorvelle_%s.dsc" % VERSION)))
+        done = subprocess.run(["lintian", "-I", self.changes], capture_output=True, text=True, timeout=280)
         # Nor any of its notes on hardening: the program holds secrets.
         self.assertEqual([line for line in done.stdout.splitlines() if "hardening-" in line], [], done.stdout)
         self.assertEqual(appstream_problems(done.stdout), [])
