@@ -2,47 +2,39 @@
 
 #include <wx/xrc/xmlres.h>
 
-namespace
-{
-template <class T>
-T* Find(wxWindow* dialog, const char* name)
-{
-    return static_cast<T*>(dialog->FindWindow(wxXmlResource::GetXRCID(name)));
-}
-}
+// As the toolkit's own XRC sample does it: LoadDialog, then XRCCTRL, which checks each control's type.
 
 password_dialog_1::password_dialog_1()
 {
-    wxXmlResource::Get()->LoadObject(this, nullptr, "password_dialog_1", "wxDialog");
-    fmt_info = Find<wxStaticText>(this, "fmt_info");
-    text_password = Find<wxTextCtrl>(this, "text_password");
-    text_password2 = Find<wxTextCtrl>(this, "text_password2");
-    wxID_OK = Find<wxButton>(this, "wxID_OK");
-    wxID_CANCEL = Find<wxButton>(this, "wxID_CANCEL");
+    wxXmlResource::Get()->LoadDialog(this, nullptr, "password_dialog_1");
+    fmt_info = XRCCTRL(*this, "fmt_info", wxStaticText);
+    text_password = XRCCTRL(*this, "text_password", wxTextCtrl);
+    text_password2 = XRCCTRL(*this, "text_password2", wxTextCtrl);
+    button_ok = XRCCTRL(*this, "wxID_OK", wxButton);
+    button_cancel = XRCCTRL(*this, "wxID_CANCEL", wxButton);
 }
 
 password_dialog_2::password_dialog_2()
 {
-    wxXmlResource::Get()->LoadObject(this, nullptr, "password_dialog_2", "wxDialog");
-    fmt_info = Find<wxStaticText>(this, "fmt_info");
-    text_password = Find<wxTextCtrl>(this, "text_password");
-    wxID_OK = Find<wxButton>(this, "wxID_OK");
-    wxID_CANCEL = Find<wxButton>(this, "wxID_CANCEL");
+    wxXmlResource::Get()->LoadDialog(this, nullptr, "password_dialog_2");
+    fmt_info = XRCCTRL(*this, "fmt_info", wxStaticText);
+    text_password = XRCCTRL(*this, "text_password", wxTextCtrl);
+    button_ok = XRCCTRL(*this, "wxID_OK", wxButton);
+    button_cancel = XRCCTRL(*this, "wxID_CANCEL", wxButton);
 }
 
 jump_dialog::jump_dialog()
 {
-    wxXmlResource::Get()->LoadObject(this, nullptr, "jump_dialog", "wxDialog");
-    text_line = Find<wxTextCtrl>(this, "text_line");
-    wxID_OK = Find<wxButton>(this, "wxID_OK");
-    wxID_CANCEL = Find<wxButton>(this, "wxID_CANCEL");
+    wxXmlResource::Get()->LoadDialog(this, nullptr, "jump_dialog");
+    text_line = XRCCTRL(*this, "text_line", wxTextCtrl);
+    button_ok = XRCCTRL(*this, "wxID_OK", wxButton);
+    button_cancel = XRCCTRL(*this, "wxID_CANCEL", wxButton);
 }
 
 about_dialog::about_dialog()
 {
-    wxXmlResource::Get()->LoadObject(this, nullptr, "about_dialog", "wxDialog");
-    fmt_version = Find<wxStaticText>(this, "fmt_version");
-    static_copyright = Find<wxStaticText>(this, "static_copyright");
-    wxID_OK = Find<wxButton>(this, "wxID_OK");
+    wxXmlResource::Get()->LoadDialog(this, nullptr, "about_dialog");
+    fmt_version = XRCCTRL(*this, "fmt_version", wxStaticText);
+    static_copyright = XRCCTRL(*this, "static_copyright", wxStaticText);
+    button_ok = XRCCTRL(*this, "wxID_OK", wxButton);
 }
-

@@ -6,8 +6,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-// Each class loads the resource layout of its name into itself and keeps pointers to the named controls;
-// behaviour lives in the derived dialog classes.
+// Each class loads the resource layout of its name into itself and keeps pointers to the named controls, each
+// checked for its type as it is found; behaviour lives in the derived dialog classes. The stock buttons are kept
+// as button_ok and button_cancel, so that wxID_OK and wxID_CANCEL remain the toolkit's ids inside the dialogs.
 
 class password_dialog_1 : public wxDialog
 {
@@ -17,8 +18,8 @@ public:
     wxStaticText* fmt_info;
     wxTextCtrl* text_password;
     wxTextCtrl* text_password2;
-    wxButton* wxID_OK;
-    wxButton* wxID_CANCEL;
+    wxButton* button_ok;
+    wxButton* button_cancel;
 };
 
 class password_dialog_2 : public wxDialog
@@ -28,8 +29,8 @@ public:
 
     wxStaticText* fmt_info;
     wxTextCtrl* text_password;
-    wxButton* wxID_OK;
-    wxButton* wxID_CANCEL;
+    wxButton* button_ok;
+    wxButton* button_cancel;
 };
 
 class jump_dialog : public wxDialog
@@ -38,8 +39,8 @@ public:
     jump_dialog();
 
     wxTextCtrl* text_line;
-    wxButton* wxID_OK;
-    wxButton* wxID_CANCEL;
+    wxButton* button_ok;
+    wxButton* button_cancel;
 };
 
 class about_dialog : public wxDialog
@@ -49,5 +50,5 @@ public:
 
     wxStaticText* fmt_version;
     wxStaticText* static_copyright;
-    wxButton* wxID_OK;
+    wxButton* button_ok;
 };

@@ -33,7 +33,7 @@ private:
     wxDECLARE_DYNAMIC_CLASS(AppResHandler);
 };
 
-// Registers the embedded resource document in the memory file system and loads it into wxXmlResource::Get().
+// Loads the embedded resource document into wxXmlResource::Get().
 void InitXmlResource();
 
 // The catalogue object "appres" of an XRC document, read without a display (the toolkit's base alone); null when

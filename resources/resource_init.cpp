@@ -1,24 +1,22 @@
 #include "resources/catalogue.h"
 #include "resources/embedded.h"
 
-#include <memory>
-#include <wx/filesys.h>
-#include <wx/fs_mem.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
 
 void InitXmlResource()
 {
-    // Installs the memory file system handler unless someone already has.
-    wxMemoryFSHandler::AddFile("XRC_resource/dummy_file", "dummy one");
-    wxFileSystem fs;
-    std::unique_ptr<wxFSFile> probe(fs.OpenFile("memory:XRC_resource/dummy_file"));
-    wxMemoryFSHandler::RemoveFile("XRC_resource/dummy_file");
-    if (!probe)
-        wxFileSystem::AddHandler(new wxMemoryFSHandler);
-
     const EmbeddedFile* doc = FindEmbeddedFile("resource.xrc");
     if (!doc)
         return;
-    wxMemoryFSHandler::AddFileWithMimeType("XRC_resource/resource.cpp$._resource.xrc", doc->data, doc->size,
-                                           "text/xml");
-    wxXmlResource::Get()->Load("memory:XRC_resource/resource.cpp$._resource.xrc");
+    // Read straight from the program's own bytes: nothing on disk, nothing in a file system others may read.
+    wxMemoryInputStream in(doc->data, doc->size);
+    auto* xml = new wxXmlDocument(in);  // the resource owns it from here on
+    if (!xml->IsOk())
+    {
+        delete xml;
+        return;
+    }
+    wxXmlResource::Get()->LoadDocument(xml, "resource.xrc");
 }

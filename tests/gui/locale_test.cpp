@@ -37,7 +37,7 @@ TEST(LocaleTest, TheToolkitsDialogsSpeakOurWordsAndGtksItsOwnLanguage)
     dialog->Destroy();
     // Our own dialogs' buttons have their keys too.
     PasswordDialog1 prompt("x");
-    EXPECT_EQ(wxString::FromUTF8(gtk_button_get_label(GTK_BUTTON(prompt.wxID_CANCEL->GetHandle()))),
+    EXPECT_EQ(wxString::FromUTF8(gtk_button_get_label(GTK_BUTTON(prompt.button_cancel->GetHandle()))),
               U("キャンセル(_C)"));
     // GTK's own texts (its file chooser, its message boxes, the text area's menu) come with their translation.
     EXPECT_EQ(wxString::FromUTF8(g_dgettext("gtk30", "_Cancel")), U(Japanese() ? "キャンセル(_C)" : "_Cancel"));

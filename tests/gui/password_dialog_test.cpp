@@ -17,16 +17,16 @@ TEST(PasswordDialogs, LabelsNameTheFileAndFieldsAreMasked)
         EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
         EXPECT_TRUE(field->IsEmpty());
     }
-    EXPECT_EQ(save.wxID_OK->GetId(), wxID_OK);
-    EXPECT_EQ(save.wxID_CANCEL->GetId(), wxID_CANCEL);
-    EXPECT_EQ(save.GetDefaultItem(), save.wxID_OK);
+    EXPECT_EQ(save.button_ok->GetId(), wxID_OK);
+    EXPECT_EQ(save.button_cancel->GetId(), wxID_CANCEL);
+    EXPECT_EQ(save.GetDefaultItem(), save.button_ok);
 
     // Both labels put the path on its own line, then the request.
     PasswordDialog2 open(path);
     EXPECT_EQ(open.GetTitle(), U("開く"));
     EXPECT_EQ(open.fmt_info->GetLabelText(), path + U("\nを開くのに必要なパスワードを入力してください。"));
     EXPECT_TRUE(open.text_password->HasFlag(wxTE_PASSWORD));
-    EXPECT_EQ(open.GetDefaultItem(), open.wxID_OK);
+    EXPECT_EQ(open.GetDefaultItem(), open.button_ok);
 
     // A name that would turn the instruction around is isolated within the line.
     const wxString turning = U("/tmp/\u202etxts.exe");

@@ -206,7 +206,7 @@ protected:
             EXPECT_TRUE(lines[2].EndsWith("OpenSSL Project")) << lines[2];
             EXPECT_TRUE(lines[3].EndsWith(").")) << lines[3];
         }
-        EXPECT_EQ(dlg->GetDefaultItem(), dlg->wxID_OK);
+        EXPECT_EQ(dlg->GetDefaultItem(), dlg->button_ok);
         wxPoint pos = m_frame->GetPosition();
         wxSize size = m_frame->GetSize(), own = dlg->GetSize();
         EXPECT_EQ(dlg->GetPosition(), wxPoint(pos.x + size.x / 2 - own.x / 2, pos.y + size.y / 2 - own.y / 2));
