@@ -3,10 +3,10 @@
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "dialogs/password_dialogs.h"
-#include "frame/busy_cursor.h"
+#include "editor/busy_cursor.h"
 #include "frame/chooser.h"
 #include "frame/document_messages.h"
-#include "frame/editor_loader.h"
+#include "editor/editor_loader.h"
 #include "frame/frame.h"
 #include "resources/catalogue.h"
 

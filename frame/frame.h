@@ -1,8 +1,8 @@
 #pragma once
 #include "document/disk_document.h"
-#include "frame/editor.h"
+#include "editor/editor.h"
 #include "frame/file_watch.h"
-#include "frame/held_input.h"
+#include "editor/held_input.h"
 #include "frame/modal_count.h"
 #include "frame/recovery_copies.h"
 #include "frame/session_end.h"

@@ -1,6 +1,6 @@
 #include "frame/recovery_copies.h"
 #include "document/disk_document.h"
-#include "frame/editor.h"
+#include "editor/editor.h"
 
 #include <algorithm>
 #include <wx/time.h>

@@ -1,6 +1,6 @@
 // How a text comes into the editor: loaded whole or in pieces with no undo step and no events, and replaced
 // in stretches.
-#include "frame/editor.h"
+#include "editor/editor.h"
 
 #include <algorithm>
 #include <cstring>

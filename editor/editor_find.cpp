@@ -1,5 +1,5 @@
 // Searching the editor's text, and the ranges it reads and selects.
-#include "frame/editor.h"
+#include "editor/editor.h"
 #include "core/text_search.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
-#include "frame/secret_hint.h"
+#include "editor/secret_hint.h"
 #include "core/secret.h"
-#include "frame/gtk_text.h"
-#include "frame/secret_clipboard.h"
+#include "editor/gtk_text.h"
+#include "editor/secret_clipboard.h"
 
 #include <cstring>
 

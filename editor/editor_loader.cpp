@@ -1,6 +1,6 @@
-#include "frame/editor_loader.h"
-#include "frame/editor.h"
-#include "frame/held_input.h"
+#include "editor/editor_loader.h"
+#include "editor/editor.h"
+#include "editor/held_input.h"
 
 #include <gtk/gtk.h>
 #include <wx/evtloop.h>

@@ -1,6 +1,6 @@
 // Files dropped on the editor: a file manager's list of files opens the first file of this computer in it as a
 // document, whatever else the drag offers, while dragged text with no list of files is the view's own to insert.
-#include "frame/editor.h"
+#include "editor/editor.h"
 
 #include <gtk/gtk.h>
 

@@ -7,7 +7,7 @@
 #include "core/match_index.h"
 #include "core/secret.h"
 #include "core/undo_history.h"
-#include "frame/gtk_text.h"
+#include "editor/gtk_text.h"
 #include "sealed/sealed_file.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "frame/held_input.h"
+#include "editor/held_input.h"
 
 #include <gtk/gtk.h>
 #include <openssl/crypto.h>

@@ -1,4 +1,4 @@
-#include "frame/busy_cursor.h"
+#include "editor/busy_cursor.h"
 
 #include <gtk/gtk.h>
 #include <wx/textctrl.h>

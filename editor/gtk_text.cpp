@@ -1,4 +1,4 @@
-#include "frame/gtk_text.h"
+#include "editor/gtk_text.h"
 
 #include <cstring>
 #include <glib.h>

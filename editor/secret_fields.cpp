@@ -1,8 +1,8 @@
 // The program's single-line fields (find, replace, go to line, the choosers') hand text to other programs as
 // the editor does: copied, cut, selected (what a middle click pastes) and dragged out, always with the hint that
 // keeps clipboard managers from keeping it. A field that hides its text (a password) gives nothing of it.
-#include "frame/gtk_text.h"
-#include "frame/secret_hint.h"
+#include "editor/gtk_text.h"
+#include "editor/secret_hint.h"
 
 namespace
 {

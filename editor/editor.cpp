@@ -1,7 +1,7 @@
 // The editor proper: the view and its buffer, the owning text type, the undo history's hooks, the clipboard's
 // state. How text comes in is in editor_loading.cpp, searching in editor_find.cpp.
-#include "frame/editor.h"
-#include "frame/secret_clipboard.h"
+#include "editor/editor.h"
+#include "editor/secret_clipboard.h"
 
 #include <algorithm>
 #include <cstring>
