@@ -111,7 +111,7 @@ void BM_OpenWithAWrongPassword(benchmark::State& state)
         return state.SkipWithError("no folder");
     std::string path = std::string(dir) + "/doc.txts";
     DiskDocument document;
-    if (!document.Save(DiskDocument::PlanSaveAs(path, [](long long) { return false; }), "right",
+    if (!document.Save(DiskDocument::PlanSaveAs(path), "right",
                        OnePiece(text.data(), text.size()))
              .Done())
         return state.SkipWithError("could not save");

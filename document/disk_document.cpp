@@ -351,7 +351,7 @@ bool DiskDocument::ChangedOnDisk(FileIdentity* now) const
     return true;
 }
 
-DiskDocument::SavePlan DiskDocument::PlanSave(const TextLonger& longer) const
+DiskDocument::SavePlan DiskDocument::PlanSave() const
 {
     SavePlan plan;
     plan.path = m_path;
@@ -363,11 +363,10 @@ DiskDocument::SavePlan DiskDocument::PlanSave(const TextLonger& longer) const
     }
     plan.protection = ProtectionOf(m_path, plan.followLinks);
     plan.folder = std::make_shared<const HeldFolder>(m_path, plan.followLinks);
-    plan.large = longer(kLargestText);
     return plan;
 }
 
-DiskDocument::SavePlan DiskDocument::PlanSaveAs(const std::string& path, const TextLonger& longer)
+DiskDocument::SavePlan DiskDocument::PlanSaveAs(const std::string& path)
 {
     SavePlan plan;
     plan.path = path;
@@ -375,31 +374,39 @@ DiskDocument::SavePlan DiskDocument::PlanSaveAs(const std::string& path, const T
     plan.followLinks = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     plan.protection = ProtectionOf(path, plan.followLinks);
     plan.folder = std::make_shared<const HeldFolder>(path, plan.followLinks);
-    plan.large = longer(kLargestText);
     return plan;
 }
 
 DocumentResult DiskDocument::Save(const SavePlan& plan, const TextPieces& text)
 {
-    return Save(plan, Secret(m_password), text);
+    return Write(plan, m_password, text);
 }
 
 DocumentResult DiskDocument::Save(const SavePlan& plan, const Secret& password, const TextPieces& text)
 {
+    DocumentResult result = Write(plan, password, text);
+    if (result.Done())
+        m_password = password;
+    return result;
+}
+
+DocumentResult DiskDocument::Write(const SavePlan& plan, const Secret& password, const TextPieces& text)
+{
     FileIdentity written;
+    WriteFailure failed;
     DocumentResult result;
     // A plan made elsewhere than here holds no folder yet: it is taken now.
     std::optional<HeldFolder> now;
     const HeldFolder* folder = plan.folder ? plan.folder.get() : &now.emplace(plan.path, plan.followLinks);
-    if (!WriteSealedText(*folder, text, password, &written, &result.write, m_form))
+    if (!WriteSealedText(*folder, text, password, &written, &failed, m_form))
     {
         result.cause = DocumentResult::kWriteFailed;
-        result.error = result.write.error;
+        result.writeStep = failed.step;
+        result.error = failed.error;
         return result;
     }
     m_onDisk = written;
     m_path = plan.path;
-    m_password = password;
     m_damaged = false;
     return result;
 }
@@ -408,9 +415,9 @@ DocumentResult::Hindrance DocumentResult::SaveHindrance() const
 {
     if (cause != kWriteFailed)
         return kUnknown;
-    if (write.step == WriteFailure::kFolderMoved)
+    if (writeStep == WriteFailure::kFolderMoved)
         return kFolderMoved;
-    const bool naming = write.step == WriteFailure::kName || write.step == WriteFailure::kRename;
+    const bool naming = writeStep == WriteFailure::kName || writeStep == WriteFailure::kRename;
     switch (error)
     {
     case ENOSPC:
@@ -423,7 +430,7 @@ DocumentResult::Hindrance DocumentResult::SaveHindrance() const
     case EPERM:
         // A file system without links refuses one with EPERM; FUSE's FAT refuses a name it cannot store, and a
         // full stick, with it too (a refusal for want of rights comes as EACCES).
-        return write.step == WriteFailure::kName ? kCannotReplace : kRefused;
+        return writeStep == WriteFailure::kName ? kCannotReplace : kRefused;
     case EXDEV:
     case EEXIST:
     case EOPNOTSUPP:

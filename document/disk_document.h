@@ -26,11 +26,11 @@ struct DocumentResult
         kFormUnclear,     // the password reads the file in more than one key form, and none is clearly the one
         kReadFailed,
         kChangedOnDisk,   // the file is no longer the one read or last written
-        kWriteFailed,     // write says where and why
+        kWriteFailed,     // writeStep says where, error why
         kStopped          // whoever took the text stopped the reading
     };
     Cause cause = kDone;
-    WriteFailure write;
+    WriteFailure::Step writeStep = WriteFailure::kNone;  // kWriteFailed: the step of the save that failed
     int error = 0;  // the system's error, where one was reported
     // kNotText: what the text looks like, and the form it was read in (for the command that converts it).
     OtherEncoding encoding = OtherEncoding::kUnknown;
@@ -153,21 +153,17 @@ public:
         std::string path;
         bool changedOnDisk = false;  // the file there is no longer the one read or last written
         Protection protection;
-        bool large = false;          // the text is longer than this program opens quickly (kLargestText)
         bool followLinks = true;     // a link found at the path when the save was planned is followed, not replaced
         // The folder the file is replaced in, held from the moment the save was planned: whatever takes its path
         // while the person is asked, the save goes there or nowhere.
         std::shared_ptr<const HeldFolder> folder;
     };
-    // Whether the text is longer than limit bytes of UTF-8.
-    using TextLonger = std::function<bool(long long limit)>;
-
     // The save of a named document to its own file, under its own password. A link put at the path since the
     // file was read or written is replaced, never followed.
-    SavePlan PlanSave(const TextLonger& longer) const;
+    SavePlan PlanSave() const;
     // A save to path, a name chosen now: a link found there at the save is followed only where the name was a
     // link when it was chosen, so a link put there while the person was still being asked is replaced.
-    static SavePlan PlanSaveAs(const std::string& path, const TextLonger& longer);
+    static SavePlan PlanSaveAs(const std::string& path);
 
     // Seals text into the planned file, in the document's form, replacing it whole or not at all: under the
     // document's own password, or under a new one. Done: the document is now that file, under that password;
@@ -179,6 +175,8 @@ public:
     void Clear();
 
 private:
+    // Seals and writes the planned save under password; the document takes the file it became, not the password.
+    DocumentResult Write(const SavePlan& plan, const Secret& password, const TextPieces& text);
     static DocumentResult Read(DocumentFile& file, const FileKey& key, const TextSink& take);
     DocumentResult OpenWhole(DocumentFile& file, const std::vector<FileKey>& keys, const TextSink& take);
     DocumentResult OpenDamaged(DocumentFile& file, const std::vector<FileKey>& keys, const TextSink& take);

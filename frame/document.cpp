@@ -58,22 +58,22 @@ bool MyFrame::Save()
     // A damaged file is not replaced unasked: its first save asks for a name, its own proposed.
     if (!m_document.Named() || m_document.Damaged())
         return SaveAs();
-    DiskDocument::SavePlan plan = m_document.PlanSave(TextLonger());
+    DiskDocument::SavePlan plan = m_document.PlanSave();
     // Another program changed the file, or put another one (or a link to one) at its path since it was read or
     // written here.
     if (plan.changedOnDisk &&
         wxMessageBox(wxString::Format(CatalogueText("fmt_changed_on_disk"), FileName()), CatalogueText("save"),
                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) != wxYES)
         return false;
-    if (!MayBreakProtection(plan, FileName(), "save") || !MaySaveLarge(plan, "save"))
+    if (!MayBreakProtection(plan, FileName(), "save") || !MaySaveLarge("save"))
         return false;
-    return Saved(plan, nullptr, "save");
+    return WritePlannedSave(plan, nullptr, "save");
 }
 
-bool MyFrame::MaySaveLarge(const DiskDocument::SavePlan& plan, const char* caption)
+bool MyFrame::MaySaveLarge(const char* caption)
 {
     // A text past the limit saves, but the person learns first that opening it again will be slow.
-    return !plan.large ||
+    return !m_text->LongerThan(kLargestText) ||
            wxMessageBox(wxString::Format(CatalogueText("fmt_save_large"), wxString(Megabytes(kLargestText))),
                         CatalogueText(caption), wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
 }
@@ -96,17 +96,12 @@ bool MyFrame::MayBreakProtection(const DiskDocument::SavePlan& plan, const wxStr
            (!protection.otherLinks || ask(wxString::Format(CatalogueText("fmt_hard_links"), path)));
 }
 
-DiskDocument::TextLonger MyFrame::TextLonger() const
-{
-    return [text = m_text](long long limit) { return text->LongerThan(limit); };
-}
-
 bool MyFrame::SaveDocument(const wxString& path, const Secret& password)
 {
-    return Saved(DiskDocument::PlanSaveAs(PathBytes(path), TextLonger()), &password, nullptr);
+    return WritePlannedSave(DiskDocument::PlanSaveAs(PathBytes(path)), &password, nullptr);
 }
 
-bool MyFrame::Saved(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption)
+bool MyFrame::WritePlannedSave(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption)
 {
     DocumentResult result;
     {
@@ -140,7 +135,7 @@ bool MyFrame::SaveAs()
         Secret password;
         if (!AskNewPassword(path, password))
             continue;  // back to the chooser, where the person left it
-        return MaySaveLarge(*plan, "save_as") && Saved(*plan, &password, "save_as");
+        return MaySaveLarge("save_as") && WritePlannedSave(*plan, &password, "save_as");
     }
     return false;
 }
@@ -161,7 +156,7 @@ std::optional<DiskDocument::SavePlan> MyFrame::ChooseSavePath(wxFileDialog& file
         const std::string name = SavedName(std::string(typed.utf8_str()), files.GetFilterIndex() == 0);
         path = wxString::FromUTF8(name.c_str());
         m_lastFolder = wxPathOnly(path);
-        DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(PathBytes(path), TextLonger());
+        DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(PathBytes(path));
         if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY) ||
             (AskToOverwrite(path) && MayBreakProtection(plan, path, "save_as")))
             return plan;

@@ -120,6 +120,7 @@ private:
     wxFindReplaceData* m_findData;
     wxFindReplaceDialog* m_findDialog;
     bool m_showStatusBar;
+    bool FindAndSelect(const wxString& what, bool matchCase, bool forward);
     // The sealed copy of unsaved changes (recovery_copies.h), and the question after an open whether to restore
     // the one a crash left (document_recovery.cpp).
     RecoveryCopies m_recovery{[this] { return m_text; }, m_document};
@@ -179,12 +180,10 @@ private:
     // there; none when they cancel.
     std::optional<DiskDocument::SavePlan> ChooseSavePath(wxFileDialog& files, wxString& path);
     // Whether a text too large to open quickly may be saved: says so first, under caption.
-    bool MaySaveLarge(const DiskDocument::SavePlan& plan, const char* caption);
+    bool MaySaveLarge(const char* caption);
     // Makes the planned save, under password or the document's own (null); a failure is told under caption
     // (or not at all without one).
-    bool Saved(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption);
-    // How the document learns whether the text is longer than a limit.
-    DiskDocument::TextLonger TextLonger() const;
+    bool WritePlannedSave(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption);
     bool AskToOverwrite(const wxString& path);
     bool AskNewPassword(const wxString& path, Secret& password);
     // The find dialog's event's search becomes the search data.

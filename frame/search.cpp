@@ -166,22 +166,21 @@ bool MyFrame::FindNext()
 
 bool MyFrame::FindForward(const wxString& what, bool matchCase)
 {
-    long from = 0, to = 0;
-    m_text->GetSelection(&from, &to);
-    TextPattern pattern = PatternOf(what, matchCase);
-    long hit = m_text->Find(pattern, std::max(from, to), true);
-    if (hit < 0)
-        return false;
-    m_text->SetSelection(hit, hit + pattern.Chars());
-    return true;
+    return FindAndSelect(what, matchCase, true);
 }
 
 bool MyFrame::FindBackward(const wxString& what, bool matchCase)
 {
+    return FindAndSelect(what, matchCase, false);
+}
+
+bool MyFrame::FindAndSelect(const wxString& what, bool matchCase, bool forward)
+{
+    // From the selection's far end toward the end of the text, or from its near end toward the start.
     long from = 0, to = 0;
     m_text->GetSelection(&from, &to);
     TextPattern pattern = PatternOf(what, matchCase);
-    long hit = m_text->Find(pattern, std::min(from, to), false);
+    long hit = m_text->Find(pattern, forward ? std::max(from, to) : std::min(from, to), forward);
     if (hit < 0)
         return false;
     m_text->SetSelection(hit, hit + pattern.Chars());

@@ -62,10 +62,7 @@ private:
     std::deque<TextPiece> m_pieces;
     bool m_closed = false, m_stopped = false;
 };
-}
 
-namespace
-{
 ByteSource FromFile(int fd)
 {
     return [fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     const Secret password(argv[2]);
     DiskDocument document;
     // Planned first, as the window plans a save before it asks anything: the folder is held from here on.
-    const DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(argv[1], [](long long) { return false; });
+    const DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(argv[1]);
 
     // A tracer that is not our parent may attach, where the system asks for that.
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);

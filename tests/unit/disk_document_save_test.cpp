@@ -44,14 +44,14 @@ TEST(DiskDocument, AFileChangedReplacedOrSwappedForALinkIsNotOverwrittenUnasked)
         DiskDocument document;
         ASSERT_TRUE(Save(document, path, "mine", "pw").Done());
         c.meanwhile();
-        DiskDocument::SavePlan plan = document.PlanSave(NeverLonger);
+        DiskDocument::SavePlan plan = document.PlanSave();
         EXPECT_TRUE(plan.changedOnDisk);
         EXPECT_EQ(plan.followLinks, c.followLinks);
         // Told to go ahead, the save replaces what is at the path and never writes through a new link.
         ASSERT_TRUE(document.Save(plan, OnePiece("mine again", 10)).Done());
         EXPECT_EQ(ReadBytes(secret), FromString("the user's own private file"));
         EXPECT_EQ(CliText(dir, path, "pw"), "mine again");
-        EXPECT_FALSE(document.PlanSave(NeverLonger).changedOnDisk);
+        EXPECT_FALSE(document.PlanSave().changedOnDisk);
     }
 }
 
@@ -99,7 +99,7 @@ TEST(DiskDocument, EachFailingWriteStepKeepsTheOldFileAndSaysWhere)
             result = Save(document, dir.Path("other.txts"), std::string(5000, 'n'), "new");
         }
         EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
-        EXPECT_EQ(result.write.step, c.step);
+        EXPECT_EQ(result.writeStep, c.step);
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.SaveHindrance(), c.told);
         {
@@ -122,10 +122,10 @@ TEST(DiskDocument, WhatCannotTakeTheFilesPlaceIsAFailureNotALoss)
     DiskDocument document;
     DocumentResult result = Save(document, dir.Path("folder.txts"), "text", "pw");
     EXPECT_EQ(result.cause, DocumentResult::kWriteFailed);
-    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
+    EXPECT_EQ(result.writeStep, WriteFailure::kFolder);
     EXPECT_EQ(result.error, EISDIR);
     result = Save(document, dir.Path("nowhere/doc.txts"), "text", "pw");
-    EXPECT_EQ(result.write.step, WriteFailure::kFolder);
+    EXPECT_EQ(result.writeStep, WriteFailure::kFolder);
     EXPECT_EQ(result.error, ENOENT);
     EXPECT_FALSE(document.Named());
 }
@@ -243,25 +243,13 @@ TEST(DiskDocument, AFileThisUserMayNotWriteOrDoesNotOwnIsProtected)
     }
 }
 
-// The plain save goes to the document's own file under its own password; both plans ask about a text past the size
-// that opens quickly.
-TEST(DiskDocument, APlainSaveKeepsPathAndPasswordAndEveryPlanWeighsTheTextsSize)
+// The plain save goes to the document's own file under its own password.
+TEST(DiskDocument, APlainSaveKeepsPathAndPassword)
 {
     TempDir dir;
-    long long asked = 0;
-    auto longer = [&](long long limit) {
-        asked = limit;
-        return true;
-    };
-    EXPECT_TRUE(DiskDocument::PlanSaveAs(dir.Path("new.txts"), longer).large);
-    EXPECT_EQ(asked, kLargestText);
-
     DiskDocument document;
     ASSERT_TRUE(Save(document, dir.Path("doc.txts"), "first", "pw").Done());
-    asked = 0;
-    DiskDocument::SavePlan plan = document.PlanSave(longer);
-    EXPECT_TRUE(plan.large);
-    EXPECT_EQ(asked, kLargestText);
+    DiskDocument::SavePlan plan = document.PlanSave();
     EXPECT_EQ(plan.path, dir.Path("doc.txts"));
     ASSERT_TRUE(document.Save(plan, OnePiece("second", 6)).Done());
     EXPECT_EQ(CliText(dir, dir.Path("doc.txts"), "pw"), "second");
@@ -294,7 +282,7 @@ TEST(DiskDocument, ASaveFailureNamesItsCauseOnlyWhereTheErrorTellsIt)
     for (const Case& c : cases)
     {
         DocumentResult result(Cause::kWriteFailed, c.error);
-        result.write = {c.step, c.error};
+        result.writeStep = c.step;
         EXPECT_EQ(result.SaveHindrance(), c.told) << c.step << " " << c.error;
     }
 }
@@ -368,7 +356,7 @@ TEST(DiskDocument, ASaveGoesIntoTheFolderChosenOrNowhere)
             if (own && !Save(document, sub + name, "first", "pw").Done())
                 _exit(3);
             DiskDocument::SavePlan plan =
-                own ? document.PlanSave(NeverLonger) : DiskDocument::PlanSaveAs(sub + name, NeverLonger);
+                own ? document.PlanSave() : DiskDocument::PlanSaveAs(sub + name);
             char go = 0;
             if (write(planned[1], "p", 1) != 1 || read(swapped[0], &go, 1) != 1)
                 _exit(4);

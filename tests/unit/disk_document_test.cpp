@@ -91,7 +91,7 @@ TEST(DiskDocument, OpeningAdoptsPathPasswordAndTheFileAsItWas)
     EXPECT_EQ(text, "日本語のテキスト\n");
     EXPECT_EQ(document.Path(), path);
     EXPECT_TRUE(document.Password() == Secret("pässwörd"));
-    DiskDocument::SavePlan plan = document.PlanSave(NeverLonger);
+    DiskDocument::SavePlan plan = document.PlanSave();
     EXPECT_EQ(plan.path, path);
     EXPECT_FALSE(plan.changedOnDisk);
     EXPECT_TRUE(plan.followLinks);

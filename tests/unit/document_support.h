@@ -44,16 +44,11 @@ inline DocumentResult Open(DiskDocument& document, const std::string& path, cons
     return opened;
 }
 
-inline bool NeverLonger(long long)
-{
-    return false;
-}
-
 // A save under a new name, following a link there as told.
 inline DocumentResult Save(DiskDocument& document, const std::string& path, const std::string& text,
                     const std::string& password, bool followLinks = true)
 {
-    DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(path, NeverLonger);
+    DiskDocument::SavePlan plan = DiskDocument::PlanSaveAs(path);
     plan.followLinks = followLinks;
     plan.folder = std::make_shared<const HeldFolder>(path, followLinks);
     return document.Save(plan, Secret(password.data(), password.size()), OnePiece(text.data(), text.size()));
