@@ -7,6 +7,8 @@
 #include "core/text_search.h"
 #include "frame/frame.h"
 #include "sealed/sealed_file.h"
+#include "tests/support/frame_access.h"
+#include "tests/support/pieces.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -187,7 +189,7 @@ void OpenAndSave(MyFrame* frame)
         free(plain.data);
     });
     double open = Median(runs, [&] { frame->NewDocument(); }, [&] {
-        if (!frame->OpenWithPassword(wpath, password))
+        if (!FrameAccess::Open(*frame, wpath, password))
             ++failures;
     });
     Report("open of a sealed 10 MB document / read + decrypt + check", open, floor, 3.0);
@@ -215,7 +217,7 @@ void OpenAndSave(MyFrame* frame)
     {
         raws.push_back(Seconds(rawSave));
         saves.push_back(Seconds([&] {
-            if (!frame->SaveDocument(wpath, password))
+            if (!FrameAccess::Save(*frame, wpath, password))
                 ++failures;
         }));
     }

@@ -3,6 +3,7 @@
 // cipher alone on this machine; and what a wrong password costs an open, in all three key forms.
 #include "document/disk_document.h"
 #include "sealed/sealed.h"
+#include "tests/support/pieces.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -163,13 +163,6 @@ long TextPattern::FindFirst(const char* text, size_t bytes) const
     return hit ? CountChars(text, static_cast<size_t>(hit - text)) : -1;
 }
 
-long TextPattern::FindLast(const char* text, size_t bytes) const
-{
-    std::vector<long> starts;
-    FindAll(text, bytes, 0, starts);
-    return starts.empty() ? -1 : starts.back();
-}
-
 void TextPattern::FindAll(const char* text, size_t bytes, long base, std::vector<long>& starts) const
 {
     if (!m_canMatch)

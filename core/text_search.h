@@ -20,8 +20,6 @@ public:
 
     // The character index in text of the first occurrence, or -1.
     long FindFirst(const char* text, size_t bytes) const;
-    // The character index of the last occurrence, overlapping ones included, or -1.
-    long FindLast(const char* text, size_t bytes) const;
     // Appends the character index, plus base, of every occurrence in text, overlapping ones included, in order.
     void FindAll(const char* text, size_t bytes, long base, std::vector<long>& starts) const;
 

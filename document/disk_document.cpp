@@ -101,7 +101,7 @@ bool DocumentFile::FromStart(ByteSource& source)
     }
     if (lseek(m_fd.fd, 0, SEEK_SET) != 0)
         return false;
-    source = [fd = m_fd.fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
+    source = FromFile(m_fd.fd);
     return true;
 }
 

@@ -107,11 +107,6 @@ int OpenCopy(int folder, const std::string& name)
     return kept;
 }
 
-ByteSource FromFile(int fd)
-{
-    return [fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
-}
-
 // The key for the copy open at fd, when its last block's padding holds under it.
 bool KeyFor(int fd, const Secret& password, KeyForm form, FileKey& key)
 {

@@ -318,10 +318,4 @@ bool Editor::SetFont(const wxFont& font)
     return wxControl::SetFont(font);
 }
 
-Editor* ShownEditor(wxWindow* parent)
-{
-    for (wxWindow* child : parent->GetChildren())
-        if (Editor* editor = dynamic_cast<Editor*>(child); editor && editor->IsShown())
-            return editor;
-    return nullptr;
-}
+

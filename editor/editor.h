@@ -149,7 +149,3 @@ private:
     // What keeps the pieces of a long line apart (editor_loading.cpp).
     std::vector<GtkTextMark*> m_pieceMarks;
 };
-
-// The editor a window shows among its children (while a document loads, a second one waits hidden); null when
-// there is none.
-Editor* ShownEditor(wxWindow* parent);

@@ -96,11 +96,6 @@ bool MyFrame::MayBreakProtection(const DiskDocument::SavePlan& plan, const wxStr
            (!protection.otherLinks || ask(wxString::Format(CatalogueText("fmt_hard_links"), path)));
 }
 
-bool MyFrame::SaveDocument(const wxString& path, const Secret& password)
-{
-    return WritePlannedSave(DiskDocument::PlanSaveAs(PathBytes(path)), &password, nullptr);
-}
-
 bool MyFrame::WritePlannedSave(const DiskDocument::SavePlan& plan, const Secret* password, const char* caption)
 {
     DocumentResult result;
@@ -267,12 +262,6 @@ MyFrame::Opened MyFrame::OpenDocument(const wxString& path, const std::function<
         if (loaded.cause != DocumentResult::kWrongPassword || tries >= kTries)
             return Opened::kNo;
     }
-}
-
-bool MyFrame::OpenWithPassword(const wxString& path, const Secret& password)
-{
-    DocumentFile file;
-    return file.Examine(PathBytes(path)).Done() && Load(file, password).Done();
 }
 
 DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)

@@ -36,8 +36,6 @@ public:
     void NewDocument();
     bool Save();
     bool SaveAs();
-    // Saves under path and password without asking anything, as Save As does once everything is asked.
-    bool SaveDocument(const wxString& path, const Secret& password);
     void OpenWithDialog();
     // How an open ended: the file is the document now; it is not (the person was told why, or answered no, or
     // cancelled after a wrong password); or the person cancelled the first password prompt, where a chooser
@@ -51,7 +49,6 @@ public:
     // beforeAsking, if given, runs once before the first question goes over this window; the prompt is built
     // by then, so that what it waits for costs no time of its own.
     Opened OpenDocument(const wxString& path, const std::function<void()>& beforeAsking = nullptr);
-    bool OpenWithPassword(const wxString& path, const Secret& password);
 
     // Status line and view (view.cpp), settings (settings.cpp).
     void UpdateStatusLine();
@@ -112,6 +109,8 @@ public:
     void EndWithoutAsking();
 
 private:
+    // The tests' and benchmarks' way in (tests/support/frame_access.h): an open or a save with nothing asked.
+    friend struct FrameAccess;
     // The document's file and password: what it is on disk.
     DiskDocument m_document;
     wxString m_fmtDateTime;

@@ -324,19 +324,6 @@ UnsealResult UnsealBody(const ByteSource& source, UnsealStream& unseal, const Te
 }
 }
 
-UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
-                        const TextSink& take, KeyForm form)
-{
-    unsigned char header[kHeaderLength];
-    UnsealResult read = ReadHeader(source, header);
-    if (read != UnsealResult::kDone)
-        return read;
-    UnsealStream unseal;
-    if (!unseal.Begin(header, password, passwordLength, form))
-        return UnsealResult::kReadFailed;
-    return UnsealBody(source, unseal, take, nullptr);
-}
-
 UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take, OtherEncoding* encoding)
 {
     unsigned char header[kHeaderLength];

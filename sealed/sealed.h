@@ -177,11 +177,9 @@ enum class UnsealResult
 // Unseals what source hands out, giving take the text a piece at a time, each piece whole characters of
 // well-formed UTF-8 without NUL; nothing of the text stays in memory here. Anything but kDone means the pieces
 // handed out until then are to be thrown away, since only the padding at the very end tells a wrong password
-// for sure. The one reader of sealed text: files, tests and the fuzzer all come through here.
-UnsealResult UnsealText(const ByteSource& source, const unsigned char* password, int passwordLength,
-                        const TextSink& take, KeyForm form = KeyForm::kMd5);
-// The same with the key already made for the file (a file of another salt is not its file: kWrongPassword). On
-// kNotText, encoding (if given) is what the text's first bytes look like.
+// for sure. The one reader of sealed text: files, tests and the fuzzer all come through here. The key is the one
+// made for the file (a file of another salt is not its file: kWrongPassword). On kNotText, encoding (if given) is
+// what the text's first bytes look like.
 UnsealResult UnsealText(const ByteSource& source, const FileKey& key, const TextSink& take,
                         OtherEncoding* encoding = nullptr);
 

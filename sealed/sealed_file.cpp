@@ -62,21 +62,11 @@ private:
     std::deque<TextPiece> m_pieces;
     bool m_closed = false, m_stopped = false;
 };
+}
 
 ByteSource FromFile(int fd)
 {
     return [fd](unsigned char* buffer, size_t room, size_t& got) { return ReadUpTo(fd, buffer, room, got); };
-}
-}
-
-UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form)
-{
-    return UnsealText(FromFile(fd), password.data(), password.size(), take, form);
-}
-
-UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, OtherEncoding* encoding)
-{
-    return UnsealText(FromFile(fd), key, take, encoding);
 }
 
 bool WriteSealedText(const HeldFolder& folder, const TextPieces& text, const Secret& password,
@@ -131,13 +121,3 @@ bool WriteSealedText(const HeldFolder& folder, const TextPieces& text, const Sec
     return saved;
 }
 
-TextPieces OnePiece(const char* data, size_t size)
-{
-    return [data, size, given = false](TextPiece& piece) mutable {
-        if (given)
-            return false;
-        given = true;
-        piece = TextPiece::Borrowed(data, size);
-        return true;
-    };
-}

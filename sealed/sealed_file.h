@@ -10,10 +10,8 @@
 #include <functional>
 #include <string>
 
-// Reads and unseals the file open at fd from where it stands, handing the text to take as UnsealText does.
-UnsealResult ReadSealedText(int fd, const Secret& password, const TextSink& take, KeyForm form = KeyForm::kMd5);
-// The same with the key already made for the file; encoding as UnsealText.
-UnsealResult ReadSealedText(int fd, const FileKey& key, const TextSink& take, OtherEncoding* encoding = nullptr);
+// The bytes of the file open at fd, from where it stands, as UnsealText reads them.
+ByteSource FromFile(int fd);
 
 // Hands out a text piece by piece (UTF-8): each call hands over the next piece and returns true, or returns false
 // at the end. The taker owns each piece and wipes it when done with it.
@@ -35,5 +33,3 @@ struct FileForm
 bool WriteSealedText(const HeldFolder& folder, const TextPieces& text, const Secret& password,
                      FileIdentity* written = nullptr, WriteFailure* failure = nullptr, const FileForm& form = {});
 
-// A text in one piece, handed out once, borrowed: the caller keeps it alive and wipes it.
-TextPieces OnePiece(const char* data, size_t size);

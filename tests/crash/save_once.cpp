@@ -5,6 +5,7 @@
 // written as the window writes one: on a thread of its own, the text handed over in pieces.
 #include "document/disk_document.h"
 #include "document/recovery.h"
+#include "tests/support/pieces.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 // read back to the same bytes in the same layout. Its bytes are also guessed an encoding, as a text's would be.
 #include "sealed/armour.h"
 #include "sealed/sealed.h"
+#include "tests/support/pieces.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +38,7 @@ Read ReadInPieces(const unsigned char* sealed, size_t size, const std::vector<si
         return true;
     };
     Read read;
-    read.result = UnsealText(source, password, passwordLength, [&](const char* text, size_t n) {
+    read.result = UnsealWithPassword(source, password, passwordLength, [&](const char* text, size_t n) {
         // Every piece handed out is whole characters of text.
         if (n == 0 || WholeCharacters(reinterpret_cast<const unsigned char*>(text), n, true) != static_cast<long>(n))
             abort();

@@ -47,7 +47,7 @@ protected:
     wxString ModifiedNamedDocument()
     {
         wxString path = MakeFile("doc.txts", "saved", "pw");
-        EXPECT_TRUE(m_frame->OpenWithPassword(path, "pw"));
+        EXPECT_TRUE(FrameAccess::Open(*m_frame, path, "pw"));
         Ed()->SetValue("edited");
         Ed()->MarkDirty();
         return path;

@@ -65,7 +65,7 @@ TEST_F(DocumentTest, ChoosersComeBackWhereTheyWereLeftAndStartInTheDocumentsFold
 
     // With a document open, it starts in the document's folder.
     mkdir(m_dir.Path("other").c_str(), 0755);
-    ASSERT_TRUE(m_frame->SaveDocument(U(m_dir.Path("other/doc.txts")), "pw"));
+    ASSERT_TRUE(FrameAccess::Save(*m_frame, U(m_dir.Path("other/doc.txts")), "pw"));
     wxTEST_DIALOG(Menu("mi_open"), ExpectFile(Text("open"), "", wxID_CANCEL, -1, U(m_dir.Path("other/x"))));
 }
 
@@ -161,7 +161,7 @@ TEST_F(DocumentTest, TitleShowsOnlyTheFileNameOfTheDocument)
     Ed()->SetValue("kept");
     for (const auto& [name, title] : cases)
     {
-        ASSERT_TRUE(m_frame->SaveDocument(U(m_dir.Path(name)), "pw"));
+        ASSERT_TRUE(FrameAccess::Save(*m_frame, U(m_dir.Path(name)), "pw"));
         EXPECT_EQ(m_frame->GetTitle(), U(title));
         EXPECT_EQ(Ed()->GetValue(), "kept");
     }

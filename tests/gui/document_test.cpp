@@ -123,7 +123,7 @@ TEST_F(DocumentTest, QuitAsksLikeClosing)
 TEST_F(DocumentTest, SaveOnNamedDocumentRewritesWithoutPromptAndFreshSalt)
 {
     wxString path = MakeFile("doc.txts", "本文\nline two", "秘密");
-    ASSERT_TRUE(m_frame->OpenWithPassword(path, "秘密"));
+    ASSERT_TRUE(FrameAccess::Open(*m_frame, path, "秘密"));
     Bytes before = ReadBytes(path.utf8_string());
     Menu("mi_save");
     Bytes after = ReadBytes(path.utf8_string());

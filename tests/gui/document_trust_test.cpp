@@ -190,12 +190,12 @@ TEST_F(DocumentTest, TheTextPassesBetweenFileAndEditorByteForByte)
     {
         SCOPED_TRACE(c.name);
         wxString path = MakeFile("bytes.txts", c.text, "pw");
-        ASSERT_TRUE(m_frame->OpenWithPassword(path, "pw"));
+        ASSERT_TRUE(FrameAccess::Open(*m_frame, path, "pw"));
         GtkText shown = Ed()->GetUtf8();
         EXPECT_EQ(std::string(shown.data(), shown.size()), c.text);
         EXPECT_FALSE(Ed()->IsModified());
         EXPECT_FALSE(Ed()->CanUndo());
-        ASSERT_TRUE(m_frame->SaveDocument(path, "pw"));
+        ASSERT_TRUE(FrameAccess::Save(*m_frame, path, "pw"));
         EXPECT_EQ(CliText(path, "pw"), c.text);
     }
 }

@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "resources/catalogue.h"
 #include "frame/frame.h"
+#include "tests/support/frame_access.h"
 
 #include <algorithm>
 #include <cstring>

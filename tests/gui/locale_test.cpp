@@ -55,7 +55,7 @@ TEST(LocaleTest, WhatIsOursDoesNotDependOnTheLanguage)
 
     // The same bytes open with the same password, a password beyond ASCII included.
     auto frame = std::make_unique<MyFrame>();
-    ASSERT_TRUE(frame->OpenWithPassword(U(Vector("sealed_17.txts")), "pässwörd"));
+    ASSERT_TRUE(FrameAccess::Open(*frame, U(Vector("sealed_17.txts")), "pässwörd"));
     Bytes plain = ReadBytes(Vector("plain_17.bin"));
     EXPECT_EQ(ShownEditor(frame.get())->GetValue(), wxString::FromUTF8(reinterpret_cast<const char*>(plain.data()), plain.size()));
 }

@@ -2,6 +2,7 @@
 #include "document/disk_document.h"
 #include "document_support.h"
 #include "sealed_support.h"
+#include "tests/support/pieces.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,6 +2,7 @@
 // The document's tests' own helpers: files sealed and read by the CLI, and opens and saves as the window makes them.
 #include "document/disk_document.h"
 #include "sealed_support.h"
+#include "tests/support/pieces.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,5 @@
 #include "core/match_index.h"
+#include "tests/support/last_match.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -37,7 +38,7 @@ struct Text
             long hit = p.FindFirst(bytes.data() + at, bytes.size() - at);
             return hit < 0 ? -1 : from + hit;
         }
-        return p.FindLast(bytes.data(), at);
+        return LastMatch(p, bytes.data(), at);
     }
 };
 

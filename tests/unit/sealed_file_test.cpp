@@ -2,6 +2,7 @@
 #include "sealed/sealed_file.h"
 #include "sealed/sealed_testing.h"
 #include "sealed_support.h"
+#include "tests/support/pieces.h"
 
 #include <cerrno>
 #include <csignal>

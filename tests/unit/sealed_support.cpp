@@ -1,6 +1,7 @@
 #include "sealed_support.h"
 #include "sealed/sealed.h"
 #include "sealed/sealed_file.h"
+#include "tests/support/pieces.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -169,7 +170,7 @@ bool ReadSealedFile(const std::string& path, std::string& text, const std::strin
         return true;
     };
     if (file.fd < 0 ||
-        ReadSealedText(file.fd, Secret(password.data(), password.size()), take) != UnsealResult::kDone)
+        ReadWithPassword(file.fd, Secret(password.data(), password.size()), take) != UnsealResult::kDone)
         return false;
     text = read;
     return true;

@@ -1,4 +1,5 @@
 #include "core/text_search.h"
+#include "tests/support/last_match.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,7 +13,7 @@ long First(const std::string& text, const std::string& what, bool matchCase)
 }
 long Last(const std::string& text, const std::string& what, bool matchCase)
 {
-    return TextPattern(what.data(), what.size(), matchCase).FindLast(text.data(), text.size());
+    return LastMatch(TextPattern(what.data(), what.size(), matchCase), text.data(), text.size());
 }
 }
 
