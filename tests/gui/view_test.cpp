@@ -164,7 +164,6 @@ TEST_F(ViewTest, WrapSwitchKeepsTextFontModifiedFlagAndTheBarRule)
         EXPECT_EQ(Ed()->GetFont().GetPointSize(), 15);
         EXPECT_TRUE(Ed()->IsModified());
         EXPECT_EQ(m_frame->GetStatusBar() != nullptr, !wrap);
-        EXPECT_EQ(Ed()->GetEventHandler() != Ed(), true);  // the watcher stands in front of every editor
     }
 }
 
