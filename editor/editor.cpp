@@ -51,6 +51,7 @@ struct EditorSignals
     {
         e->m_matches.Forget();
         e->NoteChange();
+        e->m_bytes += bytes;
         if (!e->m_recording)
             return;
         long chars = g_utf8_strlen(text, bytes);
@@ -62,13 +63,21 @@ struct EditorSignals
     {
         e->m_matches.Forget();
         e->NoteChange();
-        if (!e->m_recording)
+        // The whole text going (a new document, a load) needs no count.
+        GtkTextIter first, last;
+        gtk_text_buffer_get_bounds(buffer, &first, &last);
+        if (!e->m_recording && gtk_text_iter_equal(start, &first) && gtk_text_iter_equal(end, &last))
+        {
+            e->m_bytes = 0;
             return;
+        }
         long from = gtk_text_iter_get_offset(start), to = gtk_text_iter_get_offset(end);
         gchar* text = gtk_text_buffer_get_text(buffer, start, end, TRUE);
         size_t bytes = strlen(text);
         GtkText owned(text, bytes);
-        e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
+        e->m_bytes -= static_cast<long long>(bytes);
+        if (e->m_recording)
+            e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
     }
 
     // Page Up and Page Down move the view by a page at once, as they move the caret. GTK would glide there over a
@@ -220,19 +229,6 @@ TextPieces Editor::Pieces() const
         return true;
     };
 }
-
-bool Editor::LongerThan(long long limit) const
-{
-    long long chars = gtk_text_buffer_get_char_count(Buffer());
-    if (chars > limit || chars * 4 <= limit)
-        return chars > limit;
-    long long bytes = 0;
-    TextPieces pieces = Pieces();
-    for (TextPiece piece; bytes <= limit && pieces(piece);)
-        bytes += static_cast<long long>(piece.size());
-    return bytes > limit;
-}
-
 
 void Editor::Apply(const UndoStep& step, bool undo)
 {

@@ -30,9 +30,10 @@ public:
     // The whole text in pieces of some thousand characters, each handed over owned: for writing a large text
     // without a copy of all of it.
     TextPieces Pieces() const;
-    // Whether the text takes more than limit bytes in UTF-8; counted only when its length in characters leaves
-    // it open.
-    bool LongerThan(long long limit) const;
+    // Whether the text takes more than limit bytes in UTF-8. The count follows every insertion and deletion, so
+    // that a save reads the text once, to write it.
+    bool LongerThan(long long limit) const { return m_bytes > limit; }
+    long long Utf8Length() const { return m_bytes; }
     // Replaces the whole text as a document that was just opened: no change event, not modified, the caret at
     // the start, and an empty history.
     void LoadUtf8(const char* text, size_t bytes);
@@ -135,6 +136,7 @@ private:
     UndoHistory m_history;
     mutable MatchIndex m_matches;
     bool m_recording = true;
+    long long m_bytes = 0;  // the text's length in UTF-8
     bool m_dragging = false;
     DropHandler m_dropFiles;
     std::function<void()> m_caretMoved;

@@ -321,3 +321,36 @@ TEST_F(KeyboardTest, CtrlQQuitsThroughTheGuard)
     if (gone)
         m_frame = nullptr;
 }
+
+// The text's length in bytes, which decides whether a save warns that the file will be slow to open, follows
+// every kind of change without reading the text again.
+TEST_F(EditTest, TheTextsLengthFollowsEveryChange)
+{
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"opened", [&] { Load("abc\n日本語\n"); }},
+        {"typed", [&] { Ed()->SetInsertionPoint(3), Ed()->WriteText("😀é"); }},
+        {"deleted", [&] { Ed()->Remove(1, 5); }},
+        {"undone", [&] { Menu("mi_undo"); }},
+        {"redone", [&] { Command(wxID_REDO); }},
+        {"replaced all", [&] { m_frame->ReplaceAll("日本", "にっぽん"); }},
+        {"all selected and deleted", [&] { Menu("mi_select_all"), Menu("mi_delete"); }},
+        {"undone again", [&] { Menu("mi_undo"); }},
+        {"a new document", [&] { Ed()->DiscardEdits(), m_frame->NewDocument(); }},
+        {"opened in pieces", [&] {
+             Ed()->StartLoading();
+             for (const char* piece : {"first ", "ü and ", "日本語"})
+                 Ed()->AppendLoaded(piece, strlen(piece));
+             Ed()->EndLoading();
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        Idle();
+        EXPECT_EQ(Ed()->Utf8Length(), static_cast<long long>(Ed()->GetUtf8().size())) << step.name;
+    }
+}
