@@ -227,6 +227,75 @@ void OpenAndSave(MyFrame* frame)
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
 
+// Typing in a 10 MB sealed document while its recovery copy is taken, a piece at a time between the keys, against
+// typing in the same text with no copy (untitled): the mean time of a key with what the event loop then runs,
+// and the longest, which a person would feel as a stall.
+void TypingWithRecoveryCopies(MyFrame* frame)
+{
+    const int runs = 5, keys = 3000;
+    const std::string doc = Document(false);
+    const std::string dir = std::string(wxFileName::GetTempDir().utf8_str()) + "/quorvelle-bench-copies";
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    const std::string path = dir + "/ten.txts";
+    const Secret password("bench password");
+    if (!WriteSealedText(HeldFolder(path, true), OnePiece(doc.data(), doc.size()), password))
+    {
+        ++failures;
+        return;
+    }
+    auto events = [] {
+        Settle();
+        wxTheApp->ProcessPendingEvents();
+    };
+    // Until the copy is due: past the pause after the last key that the program waits for.
+    auto pause = [&] {
+        for (auto start = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2300);)
+        {
+            events();
+            g_usleep(1000);
+        }
+    };
+    auto typing = [&](bool named, double& longest) {
+        std::vector<double> means;
+        longest = 0;
+        for (int r = 0; r < runs; ++r)
+        {
+            frame->NewDocument();
+            if (named ? !FrameAccess::Open(*frame, wxString::FromUTF8(path.c_str()), password)
+                      : (ShownEditor(frame)->LoadUtf8(doc.data(), doc.size()), false))
+                ++failures;
+            Editor* ed = ShownEditor(frame);
+            ed->SetInsertionPoint(ed->GetLastPosition() / 2);
+            TypeKey(ed->Buffer());
+            pause();
+            double total = 0;
+            for (int k = 0; k < keys; ++k)
+            {
+                double one = Seconds([&] {
+                    TypeKey(ed->Buffer());
+                    frame->UpdateStatusLine();
+                    events();
+                });
+                total += one;
+                longest = std::max(longest, one);
+            }
+            means.push_back(total / keys);
+            ed->DiscardEdits();
+        }
+        std::sort(means.begin(), means.end());
+        return means[means.size() / 2];
+    };
+    double longestWith = 0, longestWithout = 0;
+    double with = typing(true, longestWith), without = typing(false, longestWithout);
+    Report("typing one key in 10 MB, recovery copies / none", with, without, 1.05);
+    std::printf("  longest key with copies %.1f ms, without %.1f ms (goal <= 20 ms)\n", longestWith * 1e3,
+                longestWithout * 1e3);
+    failures += longestWith > 0.020;
+    frame->NewDocument();
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
 // Switching wrapping on a 10 MB document until the view is idle again: in place, against building a second
 // editor with the other style and copying the text into it (as the switch was once done).
 void WrapSwitch(MyFrame* frame, const std::string& doc)
@@ -364,6 +433,7 @@ void Run()
 
     WrapSwitch(frame, doc);
     OpenAndSave(frame);
+    TypingWithRecoveryCopies(frame);
     frame->Destroy();
 }
 }

@@ -52,15 +52,26 @@ EditorLoader::~EditorLoader()
 
 void EditorLoader::FocusFirst(wxTopLevelWindow* window, int milliseconds)
 {
+    WaitUntilDrawn(window, milliseconds, true);
+}
+
+void EditorLoader::ShowSoFar(wxTopLevelWindow* window, int milliseconds)
+{
+    WaitUntilDrawn(window, milliseconds, false);
+}
+
+void EditorLoader::WaitUntilDrawn(wxTopLevelWindow* window, int milliseconds, bool focus)
+{
     Wait wait(milliseconds);
     struct Watch
     {
         wxTopLevelWindow* window;
         Wait* wait;
-    } watch = {window, &wait};
+        bool focus;
+    } watch = {window, &wait, focus};
     auto drawn = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
         auto* w = static_cast<Watch*>(data);
-        if (w->window->IsActive())
+        if (!w->focus || w->window->IsActive())
             w->wait->End();
         return FALSE;
     };
@@ -70,7 +81,10 @@ void EditorLoader::FocusFirst(wxTopLevelWindow* window, int milliseconds)
         // Input is held only while the wait's own loop runs: a dialog shown meanwhile can still be answered.
         const wxEventLoopBase* loop = wait.Loop();
         HeldInput held(HeldInput::kAllInput, [loop] { return wxEventLoopBase::GetActive() == loop; });
-        m_editor->SetFocus();
+        if (focus)
+            m_editor->SetFocus();
+        else
+            gtk_widget_queue_draw(view);
         wait.Run();
     }
     g_signal_handler_disconnect(view, handler);

@@ -25,6 +25,9 @@ public:
     // and scrolls meanwhile are held back and reach the windows once the wait is over, so that none goes into
     // an editor about to be filled.
     void FocusFirst(wxTopLevelWindow* window, int milliseconds);
+    // Runs the event loop until the view has drawn what it holds so far, or for at most milliseconds, holding
+    // input back as FocusFirst does: the first screen of a large text shows while the rest is still to come.
+    void ShowSoFar(wxTopLevelWindow* window, int milliseconds);
     // Empties the editor for the text to come.
     void Begin();
     // Adds whole characters at the end; true, so that it can take a reader's pieces as they come.
@@ -35,5 +38,8 @@ public:
     void Abandon();
 
 private:
+    // Until the view was drawn (with the focus in the active window, where focus is asked for).
+    void WaitUntilDrawn(wxTopLevelWindow* window, int milliseconds, bool focus);
+
     Editor* m_editor;
 };

@@ -279,28 +279,47 @@ DocumentResult MyFrame::Load(DocumentFile& file, const Secret& password)
         text->GiveSize(GetClientSize());
         bool focusFirst = file.Size() >= kFocusFirstFrom;
         std::optional<BusyCursor> busyOverNew;
-        if (focusFirst)
-        {
+        // A close or a drop that comes while the loader waits is done once the open is over.
+        auto opening = [this](const std::function<void()>& wait) {
             m_opening = true;
-            loader.FocusFirst(this, 150);
+            wait();
             m_opening = false;
             for (std::function<void()>& later : m_afterOpening)
                 CallAfter(later);
             m_afterOpening.clear();
+        };
+        if (focusFirst)
+        {
+            opening([&] { loader.FocusFirst(this, 150); });
             busyOverNew.emplace(this, text);
         }
         else
         {
             text->Hide();
         }
+        // A large text shows its first screen as soon as that is in, and the title says the rest is on its way.
+        const wxString title = GetTitle();
+        bool firstScreen = false;
+        auto take = [&](const char* piece, size_t size) {
+            loader.Take(piece, size);
+            if (focusFirst && !firstScreen)
+            {
+                firstScreen = true;
+                SetTitle(wxString::Format(CatalogueText("fmt_frame"),
+                                          wxString::Format(CatalogueText("fmt_opening"),
+                                                           TitleName(wxString(file.Path().c_str(), *wxConvFileName))),
+                                          CatalogueText("appname")));
+                opening([&] { loader.ShowSoFar(this, 200); });
+            }
+            return true;
+        };
         loader.Begin();
-        DocumentResult result = m_document.Open(
-            file, password, [&loader](const char* piece, size_t size) { return loader.Take(piece, size); },
-            [&loader] { loader.Begin(); });
+        DocumentResult result = m_document.Open(file, password, take, [&loader] { loader.Begin(); });
         if (!result.Done())
         {
             busyOverNew.reset();
             loader.Abandon();
+            SetTitle(title);
             if (focusFirst)
                 m_text->SetFocus();
             return result;

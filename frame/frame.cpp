@@ -137,7 +137,12 @@ void MyFrame::SetDocument()
 {
     m_watch.Watch(m_document.Path());
     m_askedAbout.reset();
-    wxString name = wxFileName(FileName()).GetFullName();
+    SetTitle(wxString::Format(CatalogueText("fmt_frame"), TitleName(FileName()), CatalogueText("appname")));
+}
+
+wxString MyFrame::TitleName(const wxString& path)
+{
+    wxString name = wxFileName(path).GetFullName();
     // Bytes of a name that are not UTF-8 show as replacement characters.
     for (auto c = name.begin(); c != name.end(); ++c)
         if ((*c).GetValue() >= 0x100000 && (*c).GetValue() < 0x100100)
@@ -145,8 +150,7 @@ void MyFrame::SetDocument()
     if (name.empty())
         name = CatalogueText("untitled");
     // A name that turns text around (U+202E) does so within itself, not over the program's name.
-    name = wxString::FromUTF8(IsolatedName(std::string(name.utf8_str())).c_str());
-    SetTitle(wxString::Format(CatalogueText("fmt_frame"), name, CatalogueText("appname")));
+    return wxString::FromUTF8(IsolatedName(std::string(name.utf8_str())).c_str());
 }
 
 void MyFrame::SetWrap(bool wrap)

@@ -119,6 +119,8 @@ private:
     wxFindReplaceData* m_findData;
     wxFindReplaceDialog* m_findDialog;
     bool m_showStatusBar;
+    // The file's name as the title shows it.
+    static wxString TitleName(const wxString& path);
     bool FindAndSelect(const wxString& what, bool matchCase, bool forward);
     // The sealed copy of unsaved changes (recovery_copies.h), and the question after an open whether to restore
     // the one a crash left (document_recovery.cpp).

@@ -65,6 +65,46 @@ TEST_F(DocumentTest, ALargeTextComesIntoAViewThatHasTheFocusAlready)
     EXPECT_EQ(editors, 1);
 }
 
+// The first screen of a large text is drawn while the rest is still to come, and the title says the file is
+// opening; once the whole text is in, the title names the file.
+TEST_F(DocumentTest, TheFirstScreenOfALargeTextShowsBeforeTheRestIsIn)
+{
+    std::string lines;
+    while (lines.size() < (6u << 20))
+        lines += "秘密の鍵 and a line of words\n";
+    wxString path = MakeFile("lines.txts", lines, "pw");
+    struct Seen
+    {
+        MyFrame* frame;
+        long long whole;
+        bool partDrawn;
+        wxString title;
+    } seen{m_frame, static_cast<long long>(lines.size()), false, wxString()};
+    // Any editor of the window drawn while it holds part of the text: the new one shows over the old meanwhile.
+    auto drawn = +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        auto* s = static_cast<Seen*>(data);
+        for (wxWindow* child : s->frame->GetChildren())
+        {
+            Editor* editor = dynamic_cast<Editor*>(child);
+            if (editor && g_value_get_object(values) == editor->GetConnectWidget() && !s->partDrawn &&
+                editor->Utf8Length() > 0 && editor->Utf8Length() < s->whole)
+            {
+                s->partDrawn = true;
+                s->title = s->frame->GetTitle();
+            }
+        }
+        return TRUE;
+    };
+    const guint signal = g_signal_lookup("draw", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(signal, 0, drawn, &seen, nullptr);
+    wxTEST_DIALOG(m_frame->OpenDocument(path), ExpectOpenPassword(path, "pw"));
+    g_signal_remove_emission_hook(signal, hook);
+    EXPECT_TRUE(seen.partDrawn);
+    EXPECT_EQ(seen.title, wxString::Format(Text("fmt_frame"), wxString::Format(Text("fmt_opening"), "lines.txts"),
+                                           Text("appname")));
+    EXPECT_EQ(Now(), Doc(U(lines), path, false));
+}
+
 // Keys pressed while the new view waits for the focus are held back and reach it once the text is in, at the
 // start where its caret stands: none goes into the empty view, where the text coming in would wipe it.
 TEST_F(DocumentTest, KeysPressedWhileALargeTextOpensReachItOnceItIsIn)
