@@ -315,6 +315,10 @@ def main():
                  ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
                  ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
+        # BENCH_OPENS=NAME,NAME... measures those opens alone (say "10 MB,60 MB"), and nothing after them.
+        only = [n.strip() for n in os.environ.get("BENCH_OPENS", "").split(",") if n.strip()]
+        if only:
+            cases = [c for c in cases if c[0] in only]
         ten_sealed = None
         for name, text, wrap, runs, goal in cases:
             theirs, ours, sealed, (paired, paired_first) = side_by_side(name.replace(" ", "-"), text, wrap, runs)
@@ -328,6 +332,8 @@ def main():
             if name.startswith("5 MB"):
                 report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB", 1.5)
 
+        if only:
+            return 1 if failures else 0
         prompts, jumps = zip(*[dialog_times(binary, root, ten_sealed) for _ in range(RUNS)])
         for what, times in (("open prompt", prompts), ("go to line", jumps)):
             gone = statistics.median(times)
