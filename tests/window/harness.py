@@ -1,6 +1,7 @@
 """Drives the built program in a real window under the test display, as a person would: xdotool for keys and
 the mouse, ImageMagick's import for screenshots, the openssl CLI to check what reached the disk."""
 
+import atexit
 import os
 import pwd
 import re
@@ -17,6 +18,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from openssl_cli import openssl_dec, openssl_enc  # noqa: E402,F401  (the tests take them from here)
 
 BIN = os.environ.get("QUORVELLE_BIN", "build/quorvelle")
+_shared_bin = None
+
+
+def shared_binary():
+    """The program where any user may run it: the build's may lie under a folder only its owner may enter (a
+    clone in a private temporary folder). Copied once per test process, removed at its end."""
+    global _shared_bin
+    if _shared_bin is None:
+        folder = tempfile.mkdtemp(prefix="quorvelle-bin-")
+        os.chmod(folder, 0o755)
+        _shared_bin = os.path.join(folder, "quorvelle")
+        shutil.copy2(BIN, _shared_bin)
+        os.chmod(_shared_bin, 0o755)
+        atexit.register(shutil.rmtree, folder, True)
+    return _shared_bin
 SHOTS = os.path.join(os.path.dirname(os.path.abspath(BIN)), "screenshots")
 APP = "クオルヴェル"
 TITLE_UNTITLED = "無題 - " + APP
@@ -173,7 +189,8 @@ class Program:
             env.pop(name, None)
         # Output goes to a file: a pipe nobody reads would fill up and stop the program.
         self.log = tempfile.NamedTemporaryFile("w+", prefix="quorvelle-output-", suffix=".log")
-        self.proc = subprocess.Popen(list(wrapper) + [BIN] + list(args), env=env, stdout=self.log,
+        program = shared_binary() if user else BIN
+        self.proc = subprocess.Popen(list(wrapper) + [program] + list(args), env=env, stdout=self.log,
                                      stderr=subprocess.STDOUT, cwd=cwd, **account)
 
     def window(self, title=TITLE_UNTITLED, timeout=HANG, besides=()):
