@@ -3,20 +3,16 @@
 #include "editor/editor.h"
 
 #include <algorithm>
-#include <wx/time.h>
 
 namespace
 {
-// A pause this long in the typing brings a copy; typing that goes on brings one at least this often.
-const int kPauseMs = 2000;
-const long kLongestMs = 30000;
 // What is taken of the text between two of the person's keys: a millisecond or two of work.
 const long kPiece = 1 << 16;
 const time_t kMonth = 30L * 24 * 3600;
 }
 
-RecoveryCopies::RecoveryCopies(std::function<Editor*()> editor, const DiskDocument& document)
-    : m_editor(std::move(editor)), m_document(document), m_usable(m_folder.Usable())
+RecoveryCopies::RecoveryCopies(std::function<Editor*()> editor, const DiskDocument& document, RecoveryTimes times)
+    : m_editor(std::move(editor)), m_document(document), m_times(times), m_usable(m_folder.Usable())
 {
     if (m_usable)
         m_folder.RemoveOlderThan(kMonth);
@@ -24,7 +20,7 @@ RecoveryCopies::RecoveryCopies(std::function<Editor*()> editor, const DiskDocume
     m_step.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
         if (event.GetTimer().GetId() == m_pause.GetId())
-            Start();
+            Paused();
         else
             Step();
     });
@@ -42,15 +38,32 @@ void RecoveryCopies::Changed()
     Editor* editor = m_editor();
     if (!m_usable || !m_document.Named() || !editor || !editor->IsModified())
         return;
-    const wxLongLong now = wxGetLocalTimeMillis();
+    m_lastChange = Clock::now();
     if (!m_dueSince)
-        m_dueSince = now;
+        m_dueSince = m_lastChange;
     if (m_taking)
         return;  // the copy under way sees the change and starts again
-    if ((now - *m_dueSince).ToLong() >= kLongestMs)
+    if (Overdue(m_lastChange))
         Start();
-    else
-        m_pause.StartOnce(kPauseMs);
+    else if (!m_pause.IsRunning())
+        m_pause.StartOnce(static_cast<int>(m_times.pause.count()));
+}
+
+void RecoveryCopies::Paused()
+{
+    if (!m_dueSince || m_taking)
+        return;
+    const Clock::time_point now = Clock::now();
+    const auto quiet = now - m_lastChange, due = now - *m_dueSince;
+    if (quiet >= m_times.pause || due >= m_times.longest)
+    {
+        Start();
+        return;
+    }
+    // Keys came since the timer was set: it rings again when the pause after the last of them is over.
+    const auto left = std::min(m_times.pause - quiet, m_times.longest - due);
+    m_pause.StartOnce(
+        std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count())));
 }
 
 void RecoveryCopies::Start()
@@ -60,6 +73,7 @@ void RecoveryCopies::Start()
         return;
     if (m_name.empty())
         m_name = RecoveryFolder::NewName();
+    m_pause.Stop();
     m_taking = true;
     m_takenFrom = editor;
     m_at = 0;
@@ -67,6 +81,20 @@ void RecoveryCopies::Start()
     m_changesAtStart = editor->Changes();
     m_writer.Begin(m_folder, m_name, m_document.Path(), m_document.Password(), m_document.Form(), time(nullptr));
     m_step.StartOnce(0);
+}
+
+bool RecoveryCopies::TakePiece(Editor* editor)
+{
+    const long to = std::min(m_end, m_at + kPiece);
+    if (to > m_at)
+        m_writer.Add(editor->GetUtf8(m_at, to));
+    m_at = to;
+    if (m_at < m_end)
+        return false;
+    m_writer.Finish();
+    m_taking = false;
+    m_dueSince.reset();
+    return true;
 }
 
 void RecoveryCopies::Step()
@@ -78,21 +106,22 @@ void RecoveryCopies::Step()
     if (editor != m_takenFrom || editor->Changes() != m_changesAtStart)
     {
         Abandon();
-        Changed();
+        // Typing that never leaves time enough between its keys for a copy of a long text would never see one:
+        // once a copy is overdue it is taken whole, at once.
+        if (!Overdue(Clock::now()))
+        {
+            Changed();
+            return;
+        }
+        Start();
+        m_step.Stop();
+        while (m_taking && !TakePiece(m_takenFrom))
+        {
+        }
         return;
     }
-    const long to = std::min(m_end, m_at + kPiece);
-    if (to > m_at)
-        m_writer.Add(editor->GetUtf8(m_at, to));
-    m_at = to;
-    if (m_at < m_end)
-    {
+    if (!TakePiece(editor))
         m_step.StartOnce(0);
-        return;
-    }
-    m_writer.Finish();
-    m_taking = false;
-    m_dueSince.reset();
 }
 
 void RecoveryCopies::Abandon()

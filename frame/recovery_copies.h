@@ -5,6 +5,7 @@
 
 #include "document/recovery.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,11 +15,17 @@
 class DiskDocument;
 class Editor;
 
+// A pause this long in the typing brings a copy; typing that goes on brings one at least every longest.
+struct RecoveryTimes
+{
+    std::chrono::milliseconds pause{2000}, longest{30000};
+};
+
 class RecoveryCopies : public wxEvtHandler
 {
 public:
     // editor: the editor shown now; document: what it shows. Copies older than a month nobody opened go.
-    RecoveryCopies(std::function<Editor*()> editor, const DiskDocument& document);
+    RecoveryCopies(std::function<Editor*()> editor, const DiskDocument& document, RecoveryTimes times = {});
     ~RecoveryCopies() override;
     RecoveryCopies(const RecoveryCopies&) = delete;
     RecoveryCopies& operator=(const RecoveryCopies&) = delete;
@@ -32,18 +39,27 @@ public:
     const RecoveryFolder& Folder() const { return m_folder; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    void Paused();
     void Start();
     void Step();
+    // Takes the next piece of the text: true once all of it is taken.
+    bool TakePiece(Editor* editor);
     void Abandon();
+    bool Overdue(Clock::time_point now) const { return m_dueSince && now - *m_dueSince >= m_times.longest; }
 
     std::function<Editor*()> m_editor;
     const DiskDocument& m_document;
+    RecoveryTimes m_times;
     RecoveryFolder m_folder;
     bool m_usable;
     RecoveryWriter m_writer;
     std::string m_name;  // of the document's copy; empty until one is written or adopted
     wxTimer m_pause, m_step;
-    std::optional<wxLongLong> m_dueSince;  // when the first change not in a copy was made
+    // When the first change not in a copy was made, and the last one: a key only notes the time, and the pause
+    // timer, set once, looks at it when it rings.
+    std::optional<Clock::time_point> m_dueSince;
+    Clock::time_point m_lastChange;
     // A copy being taken: from where, to where, and the text's changes when it began.
     bool m_taking = false;
     long m_at = 0, m_end = 0;
