@@ -1,7 +1,9 @@
 // The document on disk under the editor: a sealed 10 MB document opened and saved against the least any program
 // must do with the same file, and typing while its recovery copy is taken against typing with none.
 #include "bench/editor_support.h"
+#include "document/disk_document.h"
 #include "editor/editor.h"
+#include "frame/recovery_copies.h"
 #include "sealed/sealed_file.h"
 #include "tests/support/frame_access.h"
 #include "tests/support/pieces.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
@@ -82,8 +85,13 @@ void OpenAndSave(MyFrame* frame)
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
 
+static bool CopyFound(const RecoveryFolder& folder, const DiskDocument& document)
+{
+    return folder.Find(document.Path(), document.Password(), document.Form()).has_value();
+}
+
 // Typing in a 10 MB sealed document while its recovery copy is taken, a piece at a time between the keys, against
-// typing in the same text with no copy (untitled): the mean time of a key with what the event loop then runs,
+// typing in the same text with no copy: the mean time of a key with what the event loop then runs,
 // and the longest, which a person would feel as a stall.
 void TypingWithRecoveryCopies(MyFrame* frame)
 {
@@ -111,42 +119,78 @@ void TypingWithRecoveryCopies(MyFrame* frame)
             g_usleep(1000);
         }
     };
-    auto typing = [&](bool named, double& longest) {
-        std::vector<double> means;
-        longest = 0;
-        for (int r = 0; r < runs; ++r)
-        {
-            frame->NewDocument();
-            if (named ? !FrameAccess::Open(*frame, wxString::FromUTF8(path.c_str()), password)
-                      : (ShownEditor(frame)->LoadUtf8(doc.data(), doc.size()), false))
-                ++failures;
-            Editor* ed = ShownEditor(frame);
-            ed->SetInsertionPoint(ed->GetLastPosition() / 2);
+    // The same text loaded the same way in both: the one difference is the copies that follow each key, as the
+    // window's own follow the document it shows. Runs alternate, so that the machine's drift falls on both.
+    DocumentFile file;
+    DiskDocument document;
+    if (!file.Examine(path).Done() ||
+        !document.Open(file, password, [](const char*, size_t) { return true; }, nullptr).Done())
+        ++failures;
+    auto typing = [&](bool copying, double& longest) {
+        frame->NewDocument();
+        Editor* ed = ShownEditor(frame);
+        ed->LoadUtf8(doc.data(), doc.size());
+        std::optional<RecoveryCopies> copies;
+        if (copying)
+            copies.emplace([ed] { return ed; }, document);
+        auto key = [&] {
             TypeKey(ed->Buffer());
-            pause();
-            double total = 0;
-            for (int k = 0; k < keys; ++k)
-            {
-                double one = Seconds([&] {
-                    TypeKey(ed->Buffer());
-                    frame->UpdateStatusLine();
-                    events();
-                });
-                total += one;
-                longest = std::max(longest, one);
-            }
-            means.push_back(total / keys);
-            ed->DiscardEdits();
+            if (copies)
+                copies->Changed();
+        };
+        ed->SetInsertionPoint(ed->GetLastPosition() / 2);
+        key();
+        pause();
+        double total = 0;
+        for (int k = 0; k < keys; ++k)
+        {
+            double one = Seconds([&] {
+                key();
+                frame->UpdateStatusLine();
+                events();
+            });
+            total += one;
+            longest = std::max(longest, one);
         }
-        std::sort(means.begin(), means.end());
-        return means[means.size() / 2];
+        if (copies && !CopyFound(copies->Folder(), document))
+            ++failures;
+        ed->DiscardEdits();
+        return total / keys;
     };
     double longestWith = 0, longestWithout = 0;
-    double with = typing(true, longestWith), without = typing(false, longestWithout);
+    std::vector<double> withs, withouts;
+    for (int r = 0; r < runs; ++r)
+    {
+        withs.push_back(typing(true, longestWith));
+        withouts.push_back(typing(false, longestWithout));
+    }
+    std::sort(withs.begin(), withs.end());
+    std::sort(withouts.begin(), withouts.end());
+    double with = withs[withs.size() / 2], without = withouts[withouts.size() / 2];
     Report("typing one key in 10 MB, recovery copies / none", with, without, 1.05);
     std::printf("  longest key with copies %.1f ms, without %.1f ms (goal <= 20 ms)\n", longestWith * 1e3,
                 longestWithout * 1e3);
     failures += longestWith > 0.020;
+
+    // Typing that never leaves a copy time to be taken between its keys: once the copy is overdue, the key that
+    // interrupts it waits while it is taken whole. Here every copy is overdue at once.
+    frame->NewDocument();
+    Editor* ed = ShownEditor(frame);
+    ed->LoadUtf8(doc.data(), doc.size());
+    RecoveryCopies overdue([&] { return ed; }, document, {std::chrono::milliseconds(2000), std::chrono::milliseconds(0)});
+    double stall = Median(runs, [&] {
+        TypeKey(ed->Buffer());
+        overdue.Changed();  // begins a copy, a piece at a time
+    }, [&] {
+        TypeKey(ed->Buffer());
+        while (g_main_context_iteration(nullptr, FALSE))  // the copy's next step, due at once
+        {
+        }
+    });
+    if (!CopyFound(overdue.Folder(), document))
+        ++failures;
+    ReportTime("a key that brings an overdue copy of 10 MB", stall, 0.050);
+    ed->DiscardEdits();
     frame->NewDocument();
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
