@@ -126,13 +126,20 @@ void TypingWithRecoveryCopies(MyFrame* frame)
     if (!file.Examine(path).Done() ||
         !document.Open(file, password, [](const char*, size_t) { return true; }, nullptr).Done())
         ++failures;
-    auto typing = [&](bool copying, double& longest) {
+    // none: an untitled text's editor; usual: copies as the window takes them; always: a copy under way at every
+    // key, as when typing never pauses for long, each key followed by at most one step of it.
+    enum Copies { kNone, kUsual, kAlways };
+    auto typing = [&](Copies mode, double& longest) {
         frame->NewDocument();
         Editor* ed = ShownEditor(frame);
         ed->LoadUtf8(doc.data(), doc.size());
         std::optional<RecoveryCopies> copies;
-        if (copying)
+        if (mode == kUsual)
             copies.emplace([ed] { return ed; }, document);
+        else if (mode == kAlways)
+            copies.emplace([ed] { return ed; }, document, RecoveryTimes{std::chrono::milliseconds(2000), {}});
+        if (copies)
+            ed->SetEditHandler([&](long at, long removed, long inserted) { copies->Edited(at, removed, inserted); });
         auto key = [&] {
             TypeKey(ed->Buffer());
             if (copies)
@@ -148,49 +155,32 @@ void TypingWithRecoveryCopies(MyFrame* frame)
                 key();
                 frame->UpdateStatusLine();
                 events();
+                g_main_context_iteration(nullptr, FALSE);
             });
             total += one;
             longest = std::max(longest, one);
         }
         if (copies && !CopyFound(copies->Folder(), document))
             ++failures;
+        ed->SetEditHandler(nullptr);
         ed->DiscardEdits();
         return total / keys;
     };
-    double longestWith = 0, longestWithout = 0;
-    std::vector<double> withs, withouts;
+    double longest[3] = {};
+    std::vector<double> means[3];
     for (int r = 0; r < runs; ++r)
-    {
-        withs.push_back(typing(true, longestWith));
-        withouts.push_back(typing(false, longestWithout));
-    }
-    std::sort(withs.begin(), withs.end());
-    std::sort(withouts.begin(), withouts.end());
-    double with = withs[withs.size() / 2], without = withouts[withouts.size() / 2];
-    Report("typing one key in 10 MB, recovery copies / none", with, without, 1.05);
-    std::printf("  longest key with copies %.1f ms, without %.1f ms (goal <= 20 ms)\n", longestWith * 1e3,
-                longestWithout * 1e3);
-    failures += longestWith > 0.020;
-
-    // Typing that never leaves a copy time to be taken between its keys: once the copy is overdue, the key that
-    // interrupts it waits while it is taken whole. Here every copy is overdue at once.
-    frame->NewDocument();
-    Editor* ed = ShownEditor(frame);
-    ed->LoadUtf8(doc.data(), doc.size());
-    RecoveryCopies overdue([&] { return ed; }, document, {std::chrono::milliseconds(2000), std::chrono::milliseconds(0)});
-    double stall = Median(runs, [&] {
-        TypeKey(ed->Buffer());
-        overdue.Changed();  // begins a copy, a piece at a time
-    }, [&] {
-        TypeKey(ed->Buffer());
-        while (g_main_context_iteration(nullptr, FALSE))  // the copy's next step, due at once
-        {
-        }
-    });
-    if (!CopyFound(overdue.Folder(), document))
-        ++failures;
-    ReportTime("a key that brings an overdue copy of 10 MB", stall, 0.050);
-    ed->DiscardEdits();
+        for (Copies mode : {kUsual, kNone, kAlways})
+            means[mode].push_back(typing(mode, longest[mode]));
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    Report("typing one key in 10 MB, recovery copies / none", median(means[kUsual]), median(means[kNone]), 1.05);
+    ReportTime("the longest key with copies", longest[kUsual], 0.020);
+    std::printf("  the longest key without copies %.2f ms\n", longest[kNone] * 1e3);
+    std::printf("  with a copy under way at every key: %.1f us a key (%.2f of none)\n", median(means[kAlways]) * 1e6,
+                median(means[kAlways]) / median(means[kNone]));
+    ReportTime("the longest key with a copy under way at every key", longest[kAlways], 0.020);
     frame->NewDocument();
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }

@@ -57,6 +57,8 @@ struct EditorSignals
         long chars = g_utf8_strlen(text, bytes);
         long pos = gtk_text_iter_get_offset(end) - chars;
         e->m_history.Inserted(pos, text, static_cast<size_t>(bytes), chars, pos, Now());
+        if (e->m_edited)
+            e->m_edited(pos, 0, chars);
     }
 
     static void Deleting(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end, Editor* e)
@@ -76,8 +78,11 @@ struct EditorSignals
         size_t bytes = strlen(text);
         GtkText owned(text, bytes);
         e->m_bytes -= static_cast<long long>(bytes);
-        if (e->m_recording)
-            e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
+        if (!e->m_recording)
+            return;
+        e->m_history.Deleted(from, text, bytes, to - from, e->Caret(), Now());
+        if (e->m_edited)
+            e->m_edited(from, to - from, 0);
     }
 
     // Page Up and Page Down move the view by a page at once, as they move the caret. GTK would glide there over a
@@ -250,6 +255,9 @@ void Editor::Apply(const UndoStep& step, bool undo)
             gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<gint>(edit.pos + edit.chars));
             gtk_text_buffer_delete(buffer, &at, &end);
         }
+        if (m_edited)
+            m_edited(static_cast<long>(edit.pos), edit.insert != undo ? 0 : static_cast<long>(edit.chars),
+                     edit.insert != undo ? static_cast<long>(edit.chars) : 0);
     }
     m_recording = true;
     SetInsertionPoint(undo ? step.CaretBefore() : step.CaretAfter());

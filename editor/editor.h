@@ -76,6 +76,10 @@ public:
     // Called once the text has been changed by the person or a command (not while a text is loaded), after the
     // change: a burst of changes brings one call.
     void SetChangeHandler(std::function<void()> handler) { m_textChanged = std::move(handler); }
+    // Called at each change the person or a command makes, as it is made: at what character, how many characters
+    // went and how many came (undo and redo too). A text loaded comes through Changes alone.
+    using EditHandler = std::function<void(long at, long removed, long inserted)>;
+    void SetEditHandler(EditHandler handler) { m_edited = std::move(handler); }
     // A count of the changes made to the text so far, loading included: the same count, the same text.
     unsigned long Changes() const { return m_changes; }
 
@@ -142,6 +146,7 @@ private:
     std::function<void()> m_caretMoved;
     bool m_caretPending = false;
     std::function<void()> m_textChanged;
+    EditHandler m_edited;
     bool m_changePending = false;
     unsigned long m_changes = 0;
     // Counts a change, and tells the change handler of one the person or a command made.

@@ -113,6 +113,10 @@ Editor* MyFrame::CreateEditor(long style)
         if (editor == m_text)
             m_recovery.Changed();
     });
+    editor->SetEditHandler([this, editor](long at, long removed, long inserted) {
+        if (editor == m_text)
+            m_recovery.Edited(at, removed, inserted);
+    });
     return editor;
 }
 

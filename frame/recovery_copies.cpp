@@ -8,6 +8,7 @@ namespace
 {
 // What is taken of the text between two of the person's keys: a millisecond or two of work.
 const long kPiece = 1 << 16;
+const int kStaleAtOnce = 4;
 const time_t kMonth = 30L * 24 * 3600;
 }
 
@@ -76,25 +77,38 @@ void RecoveryCopies::Start()
     m_pause.Stop();
     m_taking = true;
     m_takenFrom = editor;
+    m_pieces.clear();
     m_at = 0;
     m_end = editor->GetLastPosition();
-    m_changesAtStart = editor->Changes();
-    m_writer.Begin(m_folder, m_name, m_document.Path(), m_document.Password(), m_document.Form(), time(nullptr));
+    m_changesExpected = editor->Changes();
+    m_startAgain = false;
     m_step.StartOnce(0);
 }
 
-bool RecoveryCopies::TakePiece(Editor* editor)
+void RecoveryCopies::Edited(long at, long removed, long inserted)
 {
-    const long to = std::min(m_end, m_at + kPiece);
-    if (to > m_at)
-        m_writer.Add(editor->GetUtf8(m_at, to));
-    m_at = to;
-    if (m_at < m_end)
-        return false;
-    m_writer.Finish();
-    m_taking = false;
-    m_dueSince.reset();
-    return true;
+    if (!m_taking || m_startAgain)
+        return;
+    ++m_changesExpected;
+    const long by = inserted - removed;
+    m_end += by;
+    if (at >= m_at)
+        return;  // in what is still to be taken
+    long start = 0;
+    for (Piece& piece : m_pieces)
+    {
+        if (at < start + piece.chars)
+        {
+            if (at + removed > start + piece.chars)
+                break;
+            piece.chars += by;
+            piece.stale = true;
+            m_at += by;
+            return;
+        }
+        start += piece.chars;
+    }
+    m_startAgain = true;
 }
 
 void RecoveryCopies::Step()
@@ -102,34 +116,54 @@ void RecoveryCopies::Step()
     Editor* editor = m_editor();
     if (!m_taking)
         return;
-    // Changed (or shown by another editor) since it began: what was taken no longer fits together.
-    if (editor != m_takenFrom || editor->Changes() != m_changesAtStart)
+    // Changed in a way the pieces cannot follow, or shown by another editor: the copy starts again.
+    if (editor != m_takenFrom || m_startAgain || editor->Changes() != m_changesExpected)
     {
         Abandon();
-        // Typing that never leaves time enough between its keys for a copy of a long text would never see one:
-        // once a copy is overdue it is taken whole, at once.
-        if (!Overdue(Clock::now()))
-        {
-            Changed();
-            return;
-        }
-        Start();
-        m_step.Stop();
-        while (m_taking && !TakePiece(m_takenFrom))
-        {
-        }
+        Changed();
         return;
     }
-    if (!TakePiece(editor))
+    if (m_at < m_end)
+    {
+        const long to = std::min(m_end, m_at + kPiece);
+        m_pieces.push_back({editor->GetUtf8(m_at, to), to - m_at, false});
+        m_at = to;
         m_step.StartOnce(0);
+        return;
+    }
+    // Pieces changed since they were taken are taken again at the end, a few in one step, so that the keys of a
+    // person typing at one place cannot keep the copy from its end.
+    long start = 0;
+    int again = 0;
+    for (Piece& piece : m_pieces)
+    {
+        if (piece.stale)
+        {
+            if (again++ == kStaleAtOnce)
+            {
+                m_step.StartOnce(0);
+                return;
+            }
+            piece.text = editor->GetUtf8(start, start + piece.chars);
+            piece.stale = false;
+        }
+        start += piece.chars;
+    }
+    // The whole text as it stands now: the writer seals it on its own thread.
+    m_writer.Begin(m_folder, m_name, m_document.Path(), m_document.Password(), m_document.Form(), time(nullptr));
+    for (Piece& piece : m_pieces)
+        m_writer.Add(std::move(piece.text));
+    m_writer.Finish();
+    m_pieces.clear();
+    m_taking = false;
+    m_dueSince.reset();
 }
 
 void RecoveryCopies::Abandon()
 {
     m_pause.Stop();
     m_step.Stop();
-    if (m_taking)
-        m_writer.Abandon();
+    m_pieces.clear();
     m_taking = false;
 }
 
@@ -137,6 +171,7 @@ void RecoveryCopies::Drop()
 {
     Abandon();
     m_dueSince.reset();
+    m_writer.Abandon();
     m_writer.Wait();
     if (!m_name.empty())
         m_folder.Remove(m_name);

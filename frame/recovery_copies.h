@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <wx/event.h>
 #include <wx/timer.h>
 
@@ -32,6 +33,8 @@ public:
 
     // The text was changed: a copy is due once typing pauses.
     void Changed();
+    // A change as the editor makes it (Editor::SetEditHandler), which a copy being taken follows.
+    void Edited(long at, long removed, long inserted);
     // The changes were saved or let go, or the window closes: the document's copy goes.
     void Drop();
     // A copy found for the document just opened is its copy from now on (replaced by the next, dropped with it).
@@ -43,8 +46,6 @@ private:
     void Paused();
     void Start();
     void Step();
-    // Takes the next piece of the text: true once all of it is taken.
-    bool TakePiece(Editor* editor);
     void Abandon();
     bool Overdue(Clock::time_point now) const { return m_dueSince && now - *m_dueSince >= m_times.longest; }
 
@@ -60,9 +61,20 @@ private:
     // timer, set once, looks at it when it rings.
     std::optional<Clock::time_point> m_dueSince;
     Clock::time_point m_lastChange;
-    // A copy being taken: from where, to where, and the text's changes when it began.
+
+    // A copy being taken, a piece at a time: the pieces stay here until the whole text is in, so that a change to
+    // the text meanwhile costs only the piece it falls in, taken again. Every change the editor counts must have
+    // come through Edited; any other (a text loaded) starts the copy again.
+    struct Piece
+    {
+        TextPiece text;
+        long chars = 0;      // the characters the piece stands for now
+        bool stale = false;  // changed since it was taken
+    };
     bool m_taking = false;
-    long m_at = 0, m_end = 0;
-    unsigned long m_changesAtStart = 0;
     Editor* m_takenFrom = nullptr;
+    std::vector<Piece> m_pieces;
+    long m_at = 0, m_end = 0;  // the characters the pieces stand for, and the text's
+    unsigned long m_changesExpected = 0;
+    bool m_startAgain = false;  // a change across pieces
 };

@@ -22,8 +22,8 @@ std::string CopiedText(const RecoveryFolder& folder, const DiskDocument& documen
 }
 }
 
-// A long text's copy is taken a piece at a time between keys, and a key meanwhile starts it again: keys that
-// never leave it time enough would never see one, but once it is overdue it is taken whole.
+// A long text's copy is taken a piece at a time between keys. Keys that never leave it time enough, wherever they
+// fall, still bring one: what they change is followed, and the copy holds the text as it stood at one moment.
 TEST_F(DocumentTest, TypingThatNeverPausesStillBringsACopyOfALongText)
 {
     using namespace std::chrono;
@@ -35,25 +35,54 @@ TEST_F(DocumentTest, TypingThatNeverPausesStillBringsACopyOfALongText)
     ASSERT_TRUE(file.Examine(PathBytes(path)).Done());
     DiskDocument document;
     ASSERT_TRUE(document.Open(file, Secret("pw"), [](const char*, size_t) { return true; }, nullptr).Done());
-    Load(text);
-    Editor* editor = Ed();
-    RecoveryCopies copies([&] { return editor; }, document, {milliseconds(200), milliseconds(500)});
+    const long middle = static_cast<long>(text.size() / 2);  // ASCII: characters are bytes
 
-    // A key every few milliseconds, each followed by one round of the event loop, as a fast typist's are.
-    const auto start = steady_clock::now();
-    std::string copied;
-    while (copied.empty() && steady_clock::now() - start < milliseconds(kHangMs))
+    const struct
     {
-        editor->AppendText("x");
-        copies.Changed();
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
-        copied = CopiedText(copies.Folder(), document);
-    }
-    ASSERT_FALSE(copied.empty());
-    EXPECT_EQ(copied.substr(0, text.size() + 1), text + "x");
+        const char* name;
+        long at;
+        bool typing;  // a letter typed at at, or the character at at deleted
+    } cases[] = {
+        {"typing near the start", 10, true},
+        {"typing in the middle", middle, true},
+        {"deleting in the middle", middle, false},
+        {"typing at the end", static_cast<long>(text.size()), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load(text);
+        Editor* editor = Ed();
+        RecoveryCopies copies([&] { return editor; }, document, {milliseconds(200), milliseconds(500)});
+        editor->SetEditHandler([&](long at, long removed, long inserted) { copies.Edited(at, removed, inserted); });
+        // The text after n of the case's keys.
+        auto after = [&](size_t n) {
+            return c.typing ? text.substr(0, c.at) + std::string(n, 'x') + text.substr(c.at)
+                            : text.substr(0, c.at) + text.substr(c.at + n);
+        };
 
-    // Once the typing pauses, the copy holds the text as it stands.
-    GtkText now = editor->GetUtf8();
-    EXPECT_TRUE(WaitFor([&] { return CopiedText(copies.Folder(), document) == std::string(now.data(), now.size()); }));
+        // A key every few milliseconds, each followed by one round of the event loop: one step of the copy.
+        const auto start = steady_clock::now();
+        std::string copied;
+        while (copied.empty() && steady_clock::now() - start < milliseconds(kHangMs))
+        {
+            if (c.typing)
+                editor->Replace(c.at, c.at, "x");
+            else
+                editor->Remove(c.at, c.at + 1);
+            copies.Changed();
+            g_main_context_iteration(nullptr, FALSE);
+            g_usleep(1000);
+            copied = CopiedText(copies.Folder(), document);
+        }
+        ASSERT_FALSE(copied.empty());
+        const size_t keys = c.typing ? copied.size() - text.size() : text.size() - copied.size();
+        EXPECT_TRUE(copied == after(keys)) << "a copy of " << copied.size() << " bytes";
+
+        // Once the typing pauses, the copy holds the text as it stands.
+        GtkText now = editor->GetUtf8();
+        EXPECT_TRUE(WaitFor([&] { return CopiedText(copies.Folder(), document) == std::string(now.data(), now.size()); }));
+        editor->SetEditHandler(nullptr);
+        copies.Drop();
+    }
 }
