@@ -1,8 +1,7 @@
-"""The two editors side by side for the whole-program benchmark: the same documents, private homes with the same
-font and text area, run as an ordinary user; each process's processor time watched from its launch, the first text
-seen on the screen, and keys pressed through XTEST."""
+"""The editors side by side for the whole-program benchmark, ours, Mousepad and gedit: the same documents, private
+homes with the same font and text area, run as an ordinary user; each process's processor time watched from its
+launch, the first text seen on the screen, and keys pressed through XTEST."""
 
-import ctypes
 import gettext
 import os
 import pwd
@@ -15,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
 import harness  # noqa: E402
+from on_screen import TEXT_TOP, press, text_area  # noqa: E402
 
 RUNS = 5
 PASSWORD = "bench password"
@@ -180,9 +180,35 @@ def mousepad_home(root, wrap=True):
     return owned(home)
 
 
-# Our stored size is the outer window's; set by calibrate() so that our text area is as large as Mousepad's.
-OUR_SIZE = [640, 480]
+def gedit_home(root, wrap=True):
+    home = tempfile.mkdtemp(dir=root)
+    # gedit takes its own font only with "use the system's fixed width font" off; line numbers and the current
+    # line's highlight off, as the other two draw neither.
+    keyfile = os.path.join(home, ".config", "glib-2.0", "settings")
+    os.makedirs(keyfile)
+    with open(os.path.join(keyfile, "keyfile"), "w") as f:
+        f.write("[org/gnome/gedit/preferences/editor]\nuse-default-font=false\neditor-font='%s'\n"
+                "display-line-numbers=false\nhighlight-current-line=false\nwrap-mode='%s'\n"
+                "[org/gnome/gedit/state/window]\nsize=(%d, %d)\n"
+                % (FONT, "word" if wrap else "none", GEDIT_SIZE[0], GEDIT_SIZE[1]))
+    return owned(home)
 
+
+def gedit_window(path):
+    """gedit's window showing the file at path, or None."""
+    name = os.path.basename(path)
+    return next((w for w in harness.program_windows("gedit") if harness.window_name(w).startswith(name + " ")), None)
+
+
+def gedit_argv(path=None):
+    # Standalone: not handed to an instance already running, as Mousepad's --disable-server.
+    return ["gedit", "--standalone"] + ([path] if path else [])
+
+
+# Our stored size and gedit's are the outer window's; set by calibrate() so that each text area is as large as
+# Mousepad's.
+OUR_SIZE = [640, 480]
+GEDIT_SIZE = [640, 480]
 
 def our_home(root, wrap=True):
     home = tempfile.mkdtemp(dir=root)
@@ -204,89 +230,10 @@ def mousepad_window(path):
     return next((w for w in harness.program_windows("mousepad") if name in harness.window_name(w)), None)
 
 
-def text_area(win):
-    """The text area in a screenshot of editor window win: its width and height, the white rectangle under the
-    menu bar measured down a column near the right edge (where the short calibration text does not reach) and
-    along the longest white row through it; and the text drawn in it, as the size and pixels of the box around
-    its dark pixels, so that two editors' fonts can be compared as drawn."""
-    shot = os.path.join(tempfile.gettempdir(), "quorvelle-area-%s.png" % win)
-    harness.run("import", "-window", win, shot)
-    size = harness.run("/usr/bin/identify", "-format", "%w %h", shot).stdout.split()
-    w, h = int(size[0]), int(size[1])
-    rgb = subprocess.run(["/usr/bin/convert", shot, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-    os.unlink(shot)
-
-    def pixel(x, y):
-        return rgb[3 * (y * w + x):3 * (y * w + x) + 3]
-
-    def white(x, y):
-        return pixel(x, y) == b"\xff\xff\xff"
-    x = w - 40
-    rows = [y for y in range(h) if white(x, y)]
-    width, left_edge = 0, 0
-    for y in rows:
-        left, right = x, x
-        while left > 0 and white(left - 1, y):
-            left -= 1
-        while right < w - 1 and white(right + 1, y):
-            right += 1
-        if right - left + 1 > width:
-            width, left_edge = right - left + 1, left
-    # The drawn text: every pixel of the area darker than mid-grey, boxed.
-    dark = [(px, py) for py in rows for px in range(left_edge, left_edge + width) if max(pixel(px, py)) < 128]
-    glyphs = None
-    if dark:
-        x0, x1 = min(p[0] for p in dark), max(p[0] for p in dark)
-        y0, y1 = min(p[1] for p in dark), max(p[1] for p in dark)
-        glyphs = (x1 - x0 + 1, y1 - y0 + 1, b"".join(pixel(px, py) for py in range(y0, y1 + 1)
-                                                    for px in range(x0, x1 + 1)))
-    return width, len(rows), glyphs
-
-
-class FirstText:
-    """Watches for the first line of text to be drawn in a window, in a thread of its own from the moment it is
-    made: a dark pixel in a strip of the text area's first line, read back from the display every few
-    milliseconds. Tells the time it was first seen."""
-
-    def __init__(self, find):
-        self.find, self.seen, self.running = find, None, True
-        self.thread = threading.Thread(target=self._watch, daemon=True)
-        self.thread.start()
-
-    def _watch(self):
-        from Xlib import X, display, error
-        x = display.Display()
-        win = None
-        try:
-            while self.running and self.seen is None:
-                win = win or self.find()
-                if win:
-                    try:
-                        image = x.create_resource_object("window", int(win)).get_image(
-                            4, 34, 160, 8, X.ZPixmap, 0xffffffff)
-                        if any(b < 96 for b in image.data[0::4]):
-                            self.seen = time.monotonic()
-                    except (error.XError, error.BadMatch, error.BadDrawable, error.BadWindow):
-                        pass
-                time.sleep(0.003)
-        finally:
-            x.close()
-
-    def after(self, start, timeout=300):
-        """Seconds from start until the text was seen."""
-        deadline = time.monotonic() + timeout
-        while self.seen is None:
-            if time.monotonic() > deadline:
-                raise AssertionError("no text was ever shown")
-            time.sleep(0.01)
-        self.running = False
-        self.thread.join()
-        return self.seen - start
-
-
 def calibrate(binary, root):
-    """Sizes our window so that its text area matches Mousepad's at 640x480, and prints both as the screenshots
-    show them."""
+    """Sizes our window and gedit's so that their text areas match Mousepad's at 640x480, notes where each text
+    area begins, and prints all three as the screenshots show them; whether the areas and the text drawn in them
+    are the same."""
     text = b"calibration\n"
     plain = os.path.join(root, "calibration.txt")
     with open(plain, "wb") as f:
@@ -297,23 +244,29 @@ def calibrate(binary, root):
     owned(sealed)
 
     def without_caret(home):
-        """The caret blinks, in each editor at its own moment: drawn in neither, the glyphs alone are compared."""
+        """The caret blinks, in each editor at its own moment: drawn in none, the glyphs alone are compared."""
         css = os.path.join(home, ".config", "gtk-3.0")
         os.makedirs(css, exist_ok=True)
         with open(os.path.join(css, "gtk.css"), "w") as f:
             f.write("* { caret-color: transparent; }\n")
         return owned(home)
 
-    def mousepad():
-        home = without_caret(mousepad_home(root))
-        run = Run(["mousepad", "--disable-server", plain], {"GSETTINGS_BACKEND": "keyfile"}, home)
+    def theirs(argv, home, window):
+        home = without_caret(home)
+        run = Run(argv, {"GSETTINGS_BACKEND": "keyfile"}, home)
         try:
-            win = harness.wait_until(lambda: mousepad_window(plain), 30, "Mousepad's window")
+            win = harness.wait_until(window, 30, "the window of " + argv[0])
             harness.wait_idle(run.proc.pid, time.monotonic())
             return text_area(win)
         finally:
             run.stop()
             shutil.rmtree(home, ignore_errors=True)
+
+    def mousepad():
+        return theirs(["mousepad", "--disable-server", plain], mousepad_home(root), lambda: mousepad_window(plain))
+
+    def gedit():
+        return theirs(gedit_argv(plain), gedit_home(root), lambda: gedit_window(plain))
 
     def ours():
         home = without_caret(our_home(root))
@@ -328,60 +281,21 @@ def calibrate(binary, root):
             run.stop()
             shutil.rmtree(home, ignore_errors=True)
 
-    theirs, first = mousepad(), ours()
-    OUR_SIZE[0] += theirs[0] - first[0]
-    OUR_SIZE[1] += theirs[1] - first[1]
-    now = ours()
-    same_font = theirs[2] is not None and theirs[2] == now[2]
-    print("  text area: Mousepad %dx%d, ours %dx%d (our window stored as %dx%d); the same text drawn the same, "
-          "pixel for pixel: %s" % (theirs[:2] + now[:2] + tuple(OUR_SIZE) + ("yes" if same_font else "NO",)))
-    return theirs[:2] == now[:2] and same_font
-
-
-class Keys:
-    """Presses keys through the XTEST extension from this process, so that a time taken from a key press does
-    not include the start of a helper program (xdotool takes some 20 ms to start and press)."""
-
-    def __init__(self):
-        self.x11, self.xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XStringToKeysym.restype = ctypes.c_ulong
-        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(None)
-        if not self.display:
-            raise RuntimeError("no display for the key presses")
-
-    def press(self, name):
-        """Presses and releases the key of keysym name; the time at which the press was sent."""
-        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
-        sent = time.monotonic()
-        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
-        self.x11.XFlush(self.display)
-        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
-        self.x11.XFlush(self.display)
-        return sent
-
-
-KEYS = None
-
-
-def press(name):
-    global KEYS
-    KEYS = KEYS or Keys()
-    return KEYS.press(name)
-
-
-def gone_after_return(win):
-    """Presses Return and returns the seconds until window win is no longer shown."""
-    started = press("Return")
-    while harness.is_viewable(win):
-        time.sleep(0.002)
-    return time.monotonic() - started
+    target = mousepad()
+    for size, measure in ((OUR_SIZE, ours), (GEDIT_SIZE, gedit)):
+        first = measure()
+        size[0] += target[0] - first[0]
+        size[1] += target[1] - first[1]
+    now_ours, now_gedit = ours(), gedit()
+    for name, area in (("mousepad", target), ("ours", now_ours), ("gedit", now_gedit)):
+        TEXT_TOP[name] = area[3]
+    same = [area[:2] == target[:2] and target[2] is not None and area[2] == target[2]
+            for area in (now_ours, now_gedit)]
+    print("  text area: Mousepad %dx%d, ours %dx%d (window stored as %dx%d), gedit %dx%d (stored as %dx%d); the "
+          "same text drawn the same, pixel for pixel: ours %s, gedit %s"
+          % (target[:2] + now_ours[:2] + tuple(OUR_SIZE) + now_gedit[:2] + tuple(GEDIT_SIZE)
+             + tuple("yes" if x else "NO" for x in same)))
+    return all(same)
 
 
 def helpers(run):

@@ -1,12 +1,14 @@
-"""Whole-program figures against Mousepad run side by side on the same display with the same plain text, each in
-a private HOME with the same text area, wrap state and font, both in ja_JP.UTF-8 (see editors.LOCALE), one run of
-each in turn: opening documents of 10 KB, 1 MB, 10 MB and 60 MB and a 5 MB single line (ours: launch until the
-prompt is shown and its work done, plus Return until the work is done, or until the first line of text is drawn;
-Mousepad: launch until the same; see Watch.settled and FirstText), peak memory (VmHWM) after the open and after a
-save. Our window is sized first so that its text area is Mousepad's, as screenshots of both measure it (see
-calibrate). Then how soon each dialog is gone after Return, and the close of a 50 MB document right after it is
-shown. Run inside a display with a window manager (scripts/bench does); started as root, it runs both editors as
-nobody. Prints ratios, exits 1 when one misses its goal.
+"""Whole-program figures of ours against Mousepad and gedit run side by side on the same display with the same
+plain text, each in a private HOME with the same text area, wrap state and font, all in ja_JP.UTF-8 (see
+editors.LOCALE), in rounds of the three with the order rotating: opening documents of 2 KB to 60 MB and a 5 MB
+single line (ours: launch until the prompt is shown and its work done, plus Return until the work is done, or
+until the first line of text is drawn; the others: launch until the same; see Watch.settled and FirstText), peak
+memory (VmHWM) after the open and after a save; a letter typed soon after a document shows and a Page_Down, from
+the press until the screen shows them. Our window and gedit's are sized first so that their text areas are
+Mousepad's, as screenshots measure them (see calibrate). Then how soon each dialog is gone after Return, memory at
+rest, Replace All, Find Next again, and the close of a 50 MB document right after it is shown. Run inside a display
+with a window manager (scripts/bench does); started as root, it runs the editors as nobody. Prints ratios, exits 1
+when one misses its goal.
 
     python3 whole_program.py QUORVELLE_BINARY"""
 
@@ -16,254 +18,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
 import harness  # noqa: E402
-from editors import (  # noqa: E402
-    FirstText, PASSWORD, RUNS, Run, SESSION_BUS, answer_prompt, calibrate, cpu_ns, document, gone_after_return,
-    helpers, mousepad_home, mousepad_text, mousepad_window, ordinary_user, our_home, owned, peak_kb, press,
-    single_line)
-
-
-def measure_mousepad(root, plain_path, wrap=True):
-    """Seconds from launch to idle and to the first text shown, peak kB."""
-    home = mousepad_home(root, wrap)
-    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-    first = FirstText(lambda: mousepad_window(plain_path))
-    try:
-        harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window with the document")
-        idle = run.watch.settled(run.start)
-        return idle, peak_kb(run.proc.pid), first.after(run.start)
-    finally:
-        first.running = False
-        run.stop()
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def measure_ours(binary, root, sealed_path, wrap=True):
-    """Seconds from launch to the prompt plus from Return to idle, and to the first text shown; peak kB after the
-    open and after a save."""
-    home = our_home(root, wrap)
-    title = os.path.basename(sealed_path) + " - " + harness.APP
-    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
-    first = FirstText(lambda: harness.find_window(title))
-    try:
-        p, started, to_prompt = answer_prompt(run)
-        idle = to_prompt + run.watch.settled(started)
-        shown = to_prompt + first.after(started)
-        after_open = peak_kb(run.proc.pid)
-        win = harness.find_window(title)
-        before = os.stat(sealed_path).st_mtime_ns
-        p.activate(win)
-        harness.run("xdotool", "key", "ctrl+s")
-        harness.wait_until(lambda: os.stat(sealed_path).st_mtime_ns != before, 30, "the save")
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        return idle, after_open, peak_kb(run.proc.pid), shown
-    finally:
-        first.running = False
-        run.stop()
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def mousepad_with(root, plain_path):
-    """Mousepad started on plain_path, at rest with its window active: the run, its window, keyboard helpers."""
-    home = mousepad_home(root)
-    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-    win = harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window")
-    p = helpers(run)
-    harness.wait_idle(run.proc.pid, time.monotonic())
-    p.activate(win)
-    return run, home, p
-
-
-def ours_with(binary, root, sealed_path):
-    """Ours opened on sealed_path, at rest with its window active: the run, its home, keyboard helpers."""
-    home = our_home(root)
-    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
-    p, _, _ = answer_prompt(run, timed=False)
-    win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
-                             120, "the document")
-    harness.wait_idle(run.proc.pid, time.monotonic())
-    p.activate(win)
-    return run, home, p
-
-
-def ended(run, home):
-    run.stop()
-    shutil.rmtree(home, ignore_errors=True)
-
-
-def resident_kb(pid):
-    """The resident set and its proportional share (shared pages divided among the processes that map them), in
-    kB."""
-    sizes = {}
-    with open("/proc/%d/smaps_rollup" % pid) as f:
-        for line in f:
-            parts = line.split()
-            if parts and parts[0] in ("Rss:", "Pss:"):
-                sizes[parts[0][:-1]] = int(parts[1])
-    return sizes["Rss"], sizes["Pss"]
-
-
-def at_rest_mousepad(root, plain_path=None):
-    """Mousepad's memory at rest, empty or with plain_path open."""
-    home = mousepad_home(root)
-    run = Run(["mousepad", "--disable-server"] + ([plain_path] if plain_path else []),
-              {"GSETTINGS_BACKEND": "keyfile"}, home)
-    try:
-        harness.wait_until(lambda: harness.program_windows("mousepad"), 30, "Mousepad's window")
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        return resident_kb(run.proc.pid)
-    finally:
-        ended(run, home)
-
-
-def at_rest_ours(binary, root, sealed_path=None):
-    """Our memory at rest, empty or with sealed_path open."""
-    if sealed_path:
-        run, home, _ = ours_with(binary, root, sealed_path)
-    else:
-        home = our_home(root)
-        run = Run([binary], {"GSETTINGS_BACKEND": "memory"}, home)
-        harness.wait_until(lambda: harness.find_window("無題 - " + harness.APP), 30, "our window")
-    try:
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        return resident_kb(run.proc.pid)
-    finally:
-        ended(run, home)
-
-
-def keys_cpu(run):
-    """The processor time, in ms, that the first key typed and then a Page_Down take, each until the editor is
-    at rest again."""
-    used = []
-    for key in ("x", "Next"):
-        before = cpu_ns(run.proc.pid)
-        harness.wait_idle(run.proc.pid, press(key))
-        used.append((cpu_ns(run.proc.pid) - before) / 1e6)
-    return used
-
-
-def keys_mousepad(root, plain_path):
-    run, home, _ = mousepad_with(root, plain_path)
-    try:
-        return keys_cpu(run)
-    finally:
-        ended(run, home)
-
-
-def keys_ours(binary, root, sealed_path):
-    run, home, _ = ours_with(binary, root, sealed_path)
-    try:
-        return keys_cpu(run)
-    finally:
-        ended(run, home)
-
-
-def replace_all_mousepad(root, plain_path, what, with_):
-    """Seconds from the press of Replace (all in the document) until Mousepad is at rest."""
-    run, home, p = mousepad_with(root, plain_path)
-    try:
-        p.key("ctrl+r")
-        title = mousepad_text("Find and Replace")
-        harness.wait_until(lambda: any(harness.window_name(w) == title
-                                       for w in harness.program_windows("mousepad")), 30, "the replace dialog")
-        p.type(what)
-        p.key("Tab")
-        p.type(with_)
-        # To "Replace all in", ticked; past its choice (the document) and Find, to Replace.
-        p.key(*["Tab"] * 6)
-        p.key("space")
-        p.key("Tab", "Tab", "Tab")
-        harness.wait_idle(run.proc.pid, time.monotonic())  # its count of the occurrences
-        return run.watch.settled(press("space"))
-    finally:
-        ended(run, home)
-
-
-def replace_all_ours(binary, root, sealed_path, what, with_):
-    """Seconds from the press of Replace all until ours is at rest."""
-    run, home, p = ours_with(binary, root, sealed_path)
-    try:
-        p.key("ctrl+h")
-        harness.wait_until(lambda: harness.find_window("置換"), 30, "the replace dialog")
-        p.type(what)
-        p.key("Tab")
-        p.type(with_)
-        # Past match case, the direction, Find, Cancel and Replace, to Replace all.
-        p.key(*["Tab"] * 6)
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        return run.watch.settled(press("space"))
-    finally:
-        ended(run, home)
-
-
-def find_again_ours(binary, root, sealed_path, what):
-    """Seconds from F3, with the text searched for once already and found nowhere, until the not-found box is
-    shown, and until ours is at rest."""
-    run, home, p = ours_with(binary, root, sealed_path)
-    try:
-        def notice():
-            return next((w for w in harness.program_windows() if harness.window_name(w) == harness.APP), None)
-        p.key("ctrl+f")
-        dialog = harness.wait_until(lambda: harness.find_window("検索"), 30, "the find dialog")
-        p.type(what)
-        p.key("Return")
-        harness.wait_until(notice, 120, "the not-found box")
-        p.key("Return")
-        p.activate(dialog)
-        p.key("Escape")
-        harness.wait_until(lambda: not harness.find_window("検索"), 30, "the find dialog to close")
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        started = press("F3")
-        harness.wait_until(notice, 30, "the not-found box again")
-        shown = time.monotonic() - started
-        return shown, run.watch.settled(started)
-    finally:
-        ended(run, home)
-
-
-def dialog_times(binary, root, sealed_path):
-    """Seconds from Return until the open prompt and the go-to-line dialog are gone."""
-    home = our_home(root)
-    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
-    try:
-        prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-        p = helpers(run)
-        p.activate(prompt)
-        harness.run("xdotool", "type", PASSWORD)
-        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
-        open_prompt = gone_after_return(prompt)
-        win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
-                                 30, "the document")
-        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
-        p.activate(win)
-        harness.run("xdotool", "key", "ctrl+g")
-        jump = harness.wait_until(lambda: harness.find_window("行へ移動"), 30, "go to line")
-        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
-        return open_prompt, gone_after_return(jump)
-    finally:
-        run.stop()
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def close_time(binary, root, sealed_path):
-    """Seconds from Alt+F4, as soon as the 50 MB text is shown, until the process has ended."""
-    home = our_home(root)
-    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
-    try:
-        p, _, _ = answer_prompt(run, timed=False)
-        title = os.path.basename(sealed_path) + " - " + harness.APP
-        win = harness.wait_until(lambda: harness.find_window(title), 120, "the text shown")
-        p.activate(win)
-        started = time.monotonic()
-        harness.run("xdotool", "key", "alt+F4")
-        run.proc.wait(120)
-        return time.monotonic() - started
-    finally:
-        run.stop()
-        shutil.rmtree(home, ignore_errors=True)
+from editors import PASSWORD, RUNS, SESSION_BUS, calibrate, document, ordinary_user, owned, single_line  # noqa: E402
+from measures import (  # noqa: E402
+    at_rest_gedit, at_rest_mousepad, at_rest_ours, close_time, dialog_times, find_again_ours, keys_on_screen,
+    measure_gedit, measure_mousepad, measure_ours, replace_all_mousepad, replace_all_ours)
 
 
 def main():
@@ -281,6 +42,9 @@ def main():
             what, ours_value, unit, theirs_value, unit, ratio, goal, "meets the goal" if ok else "ABOVE THE GOAL"))
 
     def side_by_side(name, text, wrap, runs):
+        """Rounds of the three editors opening the same text, the order rotating from round to round so that
+        none always goes first, in series of `runs` rounds until the last two series agree within 5 % on our time
+        to idle against Mousepad's (at most four series). Each round: the three results by editor."""
         plain = os.path.join(root, name + ".txt")
         with open(plain, "wb") as f:
             f.write(text)
@@ -288,23 +52,68 @@ def main():
         harness.openssl_enc(text, sealed, PASSWORD)
         owned(plain)
         owned(sealed)
-        theirs, ours = [], []
-        for _ in range(runs):
-            theirs.append(measure_mousepad(root, plain, wrap))
-            ours.append(measure_ours(binary, root, sealed, wrap))
+        measures = [("ours", lambda: measure_ours(binary, root, sealed, wrap)),
+                    ("mousepad", lambda: measure_mousepad(root, plain, wrap)),
+                    ("gedit", lambda: measure_gedit(root, plain, wrap))]
+        rounds, series = [], []
+        while True:
+            for _ in range(runs):
+                k = len(rounds) % len(measures)
+                rounds.append({who: measure() for who, measure in measures[k:] + measures[:k]})
+            series.append(statistics.median(r["ours"][0] / r["mousepad"][0] for r in rounds[-runs:]))
+            if len(series) == 4 or len(series) >= 2 and abs(series[-1] - series[-2]) <= 0.05 * series[-2]:
+                break
         if os.environ.get("BENCH_VERBOSE"):
-            print("   ", name, "Mousepad runs (idle s, peak kB, first text s):", theirs)
-            print("   ", name, "our runs (idle s, peak kB after open, after save, first text s):", ours)
-        # Each round runs both editors back to back, under what load the machine has then: the ratio of times
-        # is taken round by round, and its median reported.
-        paired = statistics.median(o[0] / t[0] for o, t in zip(ours, theirs))
-        paired_first = statistics.median(o[3] / t[2] for o, t in zip(ours, theirs))
-        return ([statistics.median(r[i] for r in theirs) for i in range(3)],
-                [statistics.median(r[i] for r in ours) for i in range(4)], sealed, (paired, paired_first))
+            print("   ", name, "rounds (ours: idle s, peak kB after open, after save, first text s; others: idle s, "
+                  "peak kB, first text s):", rounds)
+        return rounds, series, sealed
+
+    def report_rounds(what, rounds, values, unit, goal, gedit_goal=None):
+        """One line for a measure taken in every round: the medians, and against Mousepad's and gedit's the
+        median of the rounds' own ratios (each round runs all three under what load the machine has then) with
+        their range."""
+        nonlocal failures
+        line = "  %-40s ours %7.2f %s" % (what, statistics.median(values["ours"](r["ours"]) for r in rounds), unit)
+        for other, other_goal in (("mousepad", goal), ("gedit", gedit_goal)):
+            ratios = [values["ours"](r["ours"]) / values[other](r[other]) for r in rounds]
+            ratio = statistics.median(ratios)
+            line += " | %s %7.2f %s: %5.2f (%.2f-%.2f)" % (
+                "Mousepad" if other == "mousepad" else "gedit",
+                statistics.median(values[other](r[other]) for r in rounds), unit, ratio, min(ratios), max(ratios))
+            if other_goal is not None:
+                ok = ratio <= other_goal
+                failures += not ok
+                line += " goal <= %.2f %s" % (other_goal, "met" if ok else "ABOVE THE GOAL")
+        print(line)
+
+    def keys_rounds():
+        """Keys as the screen shows them: the first letter typed soon after a document appears, and at rest in
+        10 MB, then a Page_Down; rounds of the three with the order rotating."""
+        keys = {"ours": lambda k: k, "mousepad": lambda k: k, "gedit": lambda k: k}
+        for label, megabytes, at_rest, goal in (("2 KB, 50 ms after it shows", 0.002, False, 1.0),
+                                                ("1 MB, 50 ms after it shows", 1, False, 1.0),
+                                                ("10 MB at rest", 10, True, 1.0)):
+            text = document(megabytes)
+            plain = os.path.join(root, "keys.txt")
+            with open(plain, "wb") as f:
+                f.write(text)
+            sealed = plain + "s"
+            harness.openssl_enc(text, sealed, PASSWORD)
+            owned(plain)
+            owned(sealed)
+            editors = ["ours", "mousepad", "gedit"]
+            rounds = []
+            for r in range(RUNS):
+                order = editors[r % 3:] + editors[:r % 3]
+                rounds.append({e: keys_on_screen(e, binary, root, sealed if e == "ours" else plain, at_rest)
+                               for e in order})
+            for i, what in enumerate(("a letter's echo", "then Page_Down's repaint")):
+                report_rounds("%s: %s" % (label, what), [{e: r[e][i] * 1e3 for e in r} for r in rounds], keys,
+                              "ms", goal)
 
     try:
-        print("Whole program against Mousepad, the same text area, interleaved rounds: medians of each, and for "
-              "times the median of the rounds' own ratios")
+        print("Whole program against Mousepad and gedit, the same text area and font, rounds of all three with the "
+              "order rotating: medians of each, and the median of the rounds' own ratios with their range")
         if not calibrate(binary, root):
             failures += 1
             print("  the text areas or the fonts differ: ABOVE THE GOAL")
@@ -315,22 +124,34 @@ def main():
                  ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
                  ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
+        # BENCH_KEYS=1 measures the keys alone.
+        if os.environ.get("BENCH_KEYS"):
+            keys_rounds()
+            return 1 if failures else 0
         # BENCH_OPENS=NAME,NAME... measures those opens alone (say "10 MB,60 MB"), and nothing after them.
         only = [n.strip() for n in os.environ.get("BENCH_OPENS", "").split(",") if n.strip()]
         if only:
             cases = [c for c in cases if c[0] in only]
         ten_sealed = None
+        idle = {"ours": lambda o: o[0], "mousepad": lambda t: t[0], "gedit": lambda t: t[0]}
+        first = {"ours": lambda o: o[3], "mousepad": lambda t: t[2], "gedit": lambda t: t[2]}
+        peak = {"ours": lambda o: o[1] / 1024, "mousepad": lambda t: t[1] / 1024, "gedit": lambda t: t[1] / 1024}
+        after_save = dict(peak, ours=lambda o: o[2] / 1024)
         for name, text, wrap, runs, goal in cases:
-            theirs, ours, sealed, (paired, paired_first) = side_by_side(name.replace(" ", "-"), text, wrap, runs)
+            rounds, series, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs)
             label = "%s, wrap %s" % (name, "on" if wrap else "off")
-            report("open %s: time to idle" % label, ours[0], theirs[0], "s ", goal, paired)
-            report("open %s: first text shown" % label, ours[3], theirs[2], "s ", goal, paired_first)
+            print("  open %s: %d rounds; series of %d, our time to idle / Mousepad's: %s" % (
+                label, len(rounds), runs, " ".join("%.2f" % x for x in series)))
+            report_rounds("  time to idle", rounds, idle, "s", goal)
+            # The first screen of a large text as soon as gedit's, which shows its first piece at once.
+            report_rounds("  first text shown", rounds, first, "s", goal,
+                          1.0 if name in ("10 MB", "60 MB") else None)
             if name == "10 MB":
                 ten_sealed = sealed
-                report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB")
-                report("open %s: peak memory after a save" % label, ours[2] / 1024, theirs[1] / 1024, "MB")
+                report_rounds("  peak memory", rounds, peak, "MB", 1.0)
+                report_rounds("  peak memory after a save", rounds, after_save, "MB", 1.0)
             if name.startswith("5 MB"):
-                report("open %s: peak memory" % label, ours[1] / 1024, theirs[1] / 1024, "MB", 1.5)
+                report_rounds("  peak memory", rounds, peak, "MB", 1.5)
 
         if only:
             return 1 if failures else 0
@@ -350,12 +171,19 @@ def main():
         harness.openssl_enc(note, note_sealed, PASSWORD)
         owned(note_plain)
         owned(note_sealed)
+        # PSS divides shared pages among the processes mapping them: with other copies of the same libraries
+        # running (the toolkit's, OpenSSL's provider), it says as much about them as about the editor measured, so
+        # it is printed without a goal.
         for label, theirs_file, ours_file in (("empty start", None, None), ("a 2 KB note", note_plain, note_sealed)):
-            rounds = [(at_rest_mousepad(root, theirs_file), at_rest_ours(binary, root, ours_file)) for _ in range(3)]
-            for i, kind in enumerate(("RSS", "PSS")):
-                t = statistics.median(r[0][i] for r in rounds) / 1024
-                o = statistics.median(r[1][i] for r in rounds) / 1024
-                report("memory at rest, %s: %s" % (label, kind), o, t, "MB", 1.05)
+            rounds = []
+            for r in range(3):
+                measures = [("ours", lambda: at_rest_ours(binary, root, ours_file)),
+                            ("mousepad", lambda: at_rest_mousepad(root, theirs_file)),
+                            ("gedit", lambda: at_rest_gedit(root, theirs_file))]
+                rounds.append({who: measure() for who, measure in measures[r:] + measures[:r]})
+            for i, kind in enumerate(("RSS", "PSS (not comparable: shared pages)")):
+                size = {who: (lambda k, i=i: k[i] / 1024) for who in ("ours", "mousepad", "gedit")}
+                report_rounds("memory at rest, %s: %s" % (label, kind), rounds, size, "MB", 1.05 if i == 0 else None)
 
         # Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found nowhere.
         ten_plain = ten_sealed[:-1]
@@ -363,11 +191,7 @@ def main():
                    replace_all_ours(binary, root, ten_sealed, "the", "THE")) for _ in range(3)]
         report("Replace All of \"the\" in 10 MB: time to rest", statistics.median(o for _, o in rounds),
                statistics.median(t for t, _ in rounds), "s ", 1.0, statistics.median(o / t for t, o in rounds))
-        rounds = [(keys_mousepad(root, ten_plain), keys_ours(binary, root, ten_sealed)) for _ in range(3)]
-        for i, what in enumerate(("the first key", "Page_Down")):
-            report("%s after a 10 MB open: processor time" % what, statistics.median(o[i] for _, o in rounds),
-                   statistics.median(t[i] for t, _ in rounds), "ms", 1.0,
-                   statistics.median(o[i] / t[i] for t, o in rounds))
+        keys_rounds()
         again = [find_again_ours(binary, root, ten_sealed, "zebra") for _ in range(3)]
         shown, rest = statistics.median(a[0] for a in again), statistics.median(a[1] for a in again)
         ok = rest <= 0.03

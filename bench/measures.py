@@ -1,0 +1,300 @@
+"""The whole-program benchmark's measures, each of one editor on one document: ours, Mousepad and gedit started as
+an ordinary user in private homes (editors.py), timed from the screen and from their processor time."""
+
+import os
+import shutil
+import time
+
+import harness
+from editors import (
+    PASSWORD, Run, answer_prompt, gedit_argv, gedit_home, gedit_window, helpers, mousepad_home, mousepad_text,
+    mousepad_window, our_home, peak_kb)
+from on_screen import FirstText, Repaint, gone_after_return, press
+
+
+def measure_mousepad(root, plain_path, wrap=True):
+    """Seconds from launch to idle and to the first text shown, peak kB."""
+    home = mousepad_home(root, wrap)
+    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
+    first = FirstText(lambda: mousepad_window(plain_path), "mousepad")
+    try:
+        harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window with the document")
+        idle = run.watch.settled(run.start)
+        return idle, peak_kb(run.proc.pid), first.after(run.start)
+    finally:
+        first.running = False
+        run.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def measure_gedit(root, plain_path, wrap=True):
+    """Seconds from launch to idle and to the first text shown, peak kB."""
+    home = gedit_home(root, wrap)
+    run = Run(gedit_argv(plain_path), {"GSETTINGS_BACKEND": "keyfile"}, home)
+    first = FirstText(lambda: gedit_window(plain_path), "gedit")
+    try:
+        harness.wait_until(lambda: gedit_window(plain_path), 30, "gedit's window with the document")
+        idle = run.watch.settled(run.start)
+        return idle, peak_kb(run.proc.pid), first.after(run.start)
+    finally:
+        first.running = False
+        run.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def measure_ours(binary, root, sealed_path, wrap=True):
+    """Seconds from launch to the prompt plus from Return to idle, and to the first text shown; peak kB after the
+    open and after a save."""
+    home = our_home(root, wrap)
+    title = os.path.basename(sealed_path) + " - " + harness.APP
+    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    first = FirstText(lambda: harness.find_window(title), "ours")
+    try:
+        p, started, to_prompt = answer_prompt(run)
+        idle = to_prompt + run.watch.settled(started)
+        shown = to_prompt + first.after(started)
+        after_open = peak_kb(run.proc.pid)
+        win = harness.find_window(title)
+        before = os.stat(sealed_path).st_mtime_ns
+        p.activate(win)
+        harness.run("xdotool", "key", "ctrl+s")
+        harness.wait_until(lambda: os.stat(sealed_path).st_mtime_ns != before, 30, "the save")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return idle, after_open, peak_kb(run.proc.pid), shown
+    finally:
+        first.running = False
+        run.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def mousepad_with(root, plain_path):
+    """Mousepad started on plain_path, at rest with its window active: the run, its window, keyboard helpers."""
+    home = mousepad_home(root)
+    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
+    win = harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window")
+    p = helpers(run)
+    harness.wait_idle(run.proc.pid, time.monotonic())
+    p.activate(win)
+    return run, home, p
+
+
+def ours_with(binary, root, sealed_path):
+    """Ours opened on sealed_path, at rest with its window active: the run, its home, keyboard helpers."""
+    home = our_home(root)
+    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    p, _, _ = answer_prompt(run, timed=False)
+    win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
+                             120, "the document")
+    harness.wait_idle(run.proc.pid, time.monotonic())
+    p.activate(win)
+    return run, home, p
+
+
+def ended(run, home):
+    run.stop()
+    shutil.rmtree(home, ignore_errors=True)
+
+
+def resident_kb(pid):
+    """The resident set and its proportional share (shared pages divided among the processes that map them), in
+    kB."""
+    sizes = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if parts and parts[0] in ("Rss:", "Pss:"):
+                sizes[parts[0][:-1]] = int(parts[1])
+    return sizes["Rss"], sizes["Pss"]
+
+
+def at_rest_mousepad(root, plain_path=None):
+    """Mousepad's memory at rest, empty or with plain_path open."""
+    home = mousepad_home(root)
+    run = Run(["mousepad", "--disable-server"] + ([plain_path] if plain_path else []),
+              {"GSETTINGS_BACKEND": "keyfile"}, home)
+    try:
+        harness.wait_until(lambda: harness.program_windows("mousepad"), 30, "Mousepad's window")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return resident_kb(run.proc.pid)
+    finally:
+        ended(run, home)
+
+
+def at_rest_gedit(root, plain_path=None):
+    """gedit's memory at rest, empty or with plain_path open."""
+    home = gedit_home(root)
+    run = Run(gedit_argv(plain_path), {"GSETTINGS_BACKEND": "keyfile"}, home)
+    try:
+        harness.wait_until(lambda: harness.program_windows("gedit"), 30, "gedit's window")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return resident_kb(run.proc.pid)
+    finally:
+        ended(run, home)
+
+
+def at_rest_ours(binary, root, sealed_path=None):
+    """Our memory at rest, empty or with sealed_path open."""
+    if sealed_path:
+        run, home, _ = ours_with(binary, root, sealed_path)
+    else:
+        home = our_home(root)
+        run = Run([binary], {"GSETTINGS_BACKEND": "memory"}, home)
+        harness.wait_until(lambda: harness.find_window("無題 - " + harness.APP), 30, "our window")
+    try:
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return resident_kb(run.proc.pid)
+    finally:
+        ended(run, home)
+
+
+def launch(editor, binary, root, path):
+    """editor ("ours", "mousepad" or "gedit") started on path (the sealed file for ours, the plain one for the
+    others), the password answered for ours: its run, its home, how to find its window, and the watch for its
+    first text."""
+    name = os.path.basename(path)
+    if editor == "ours":
+        home = our_home(root)
+        run = Run([binary, path], {"GSETTINGS_BACKEND": "memory"}, home)
+        find = lambda: harness.find_window(name + " - " + harness.APP)  # noqa: E731
+    elif editor == "mousepad":
+        home = mousepad_home(root)
+        run = Run(["mousepad", "--disable-server", path], {"GSETTINGS_BACKEND": "keyfile"}, home)
+        find = lambda: mousepad_window(path)  # noqa: E731
+    else:
+        home = gedit_home(root)
+        run = Run(gedit_argv(path), {"GSETTINGS_BACKEND": "keyfile"}, home)
+        find = lambda: gedit_window(path)  # noqa: E731
+    first = FirstText(find, editor)
+    if editor == "ours":
+        answer_prompt(run, timed=False)
+    return run, home, find, first
+
+
+def keys_on_screen(editor, binary, root, path, at_rest):
+    """Seconds from the press of a letter until it shows, and then from a Page_Down until the view has moved: the
+    letter 50 ms after the first text shows (at_rest: once the editor is at rest), Page_Down at rest."""
+    run, home, find, first = launch(editor, binary, root, path)
+    screen = None
+    try:
+        first.after(run.start)
+        win = harness.wait_until(find, 30, "the window of " + editor)
+        if harness.run("xdotool", "getactivewindow", check=False).stdout.strip() != win:
+            harness.run("xdotool", "windowactivate", "--sync", win)
+        screen = Repaint(win, editor)
+        if at_rest:
+            harness.wait_idle(run.proc.pid, time.monotonic())
+        else:
+            time.sleep(max(0.0, first.seen + 0.05 - time.monotonic()))
+        letter = screen.after_press("x")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return letter, screen.after_press("Next")
+    finally:
+        if screen:
+            screen.close()
+        first.running = False
+        ended(run, home)
+
+
+def replace_all_mousepad(root, plain_path, what, with_):
+    """Seconds from the press of Replace (all in the document) until Mousepad is at rest."""
+    run, home, p = mousepad_with(root, plain_path)
+    try:
+        p.key("ctrl+r")
+        title = mousepad_text("Find and Replace")
+        harness.wait_until(lambda: any(harness.window_name(w) == title
+                                       for w in harness.program_windows("mousepad")), 30, "the replace dialog")
+        p.type(what)
+        p.key("Tab")
+        p.type(with_)
+        # To "Replace all in", ticked; past its choice (the document) and Find, to Replace.
+        p.key(*["Tab"] * 6)
+        p.key("space")
+        p.key("Tab", "Tab", "Tab")
+        harness.wait_idle(run.proc.pid, time.monotonic())  # its count of the occurrences
+        return run.watch.settled(press("space"))
+    finally:
+        ended(run, home)
+
+
+def replace_all_ours(binary, root, sealed_path, what, with_):
+    """Seconds from the press of Replace all until ours is at rest."""
+    run, home, p = ours_with(binary, root, sealed_path)
+    try:
+        p.key("ctrl+h")
+        harness.wait_until(lambda: harness.find_window("置換"), 30, "the replace dialog")
+        p.type(what)
+        p.key("Tab")
+        p.type(with_)
+        # Past match case, the direction, Find, Cancel and Replace, to Replace all.
+        p.key(*["Tab"] * 6)
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return run.watch.settled(press("space"))
+    finally:
+        ended(run, home)
+
+
+def find_again_ours(binary, root, sealed_path, what):
+    """Seconds from F3, with the text searched for once already and found nowhere, until the not-found box is
+    shown, and until ours is at rest."""
+    run, home, p = ours_with(binary, root, sealed_path)
+    try:
+        def notice():
+            return next((w for w in harness.program_windows() if harness.window_name(w) == harness.APP), None)
+        p.key("ctrl+f")
+        dialog = harness.wait_until(lambda: harness.find_window("検索"), 30, "the find dialog")
+        p.type(what)
+        p.key("Return")
+        harness.wait_until(notice, 120, "the not-found box")
+        p.key("Return")
+        p.activate(dialog)
+        p.key("Escape")
+        harness.wait_until(lambda: not harness.find_window("検索"), 30, "the find dialog to close")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        started = press("F3")
+        harness.wait_until(notice, 30, "the not-found box again")
+        shown = time.monotonic() - started
+        return shown, run.watch.settled(started)
+    finally:
+        ended(run, home)
+
+
+def dialog_times(binary, root, sealed_path):
+    """Seconds from Return until the open prompt and the go-to-line dialog are gone."""
+    home = our_home(root)
+    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    try:
+        prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
+        p = helpers(run)
+        p.activate(prompt)
+        harness.run("xdotool", "type", PASSWORD)
+        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
+        open_prompt = gone_after_return(prompt)
+        win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
+                                 30, "the document")
+        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
+        p.activate(win)
+        harness.run("xdotool", "key", "ctrl+g")
+        jump = harness.wait_until(lambda: harness.find_window("行へ移動"), 30, "go to line")
+        harness.wait_idle(run.proc.pid, time.monotonic(), quiet=0.2)
+        return open_prompt, gone_after_return(jump)
+    finally:
+        run.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def close_time(binary, root, sealed_path):
+    """Seconds from Alt+F4, as soon as the 50 MB text is shown, until the process has ended."""
+    home = our_home(root)
+    run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
+    try:
+        p, _, _ = answer_prompt(run, timed=False)
+        title = os.path.basename(sealed_path) + " - " + harness.APP
+        win = harness.wait_until(lambda: harness.find_window(title), 120, "the text shown")
+        p.activate(win)
+        started = time.monotonic()
+        harness.run("xdotool", "key", "alt+F4")
+        run.proc.wait(120)
+        return time.monotonic() - started
+    finally:
+        run.stop()
+        shutil.rmtree(home, ignore_errors=True)
