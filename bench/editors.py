@@ -168,30 +168,31 @@ def single_line(megabytes):
     return document(megabytes).replace(b"\n", b" ")
 
 
-def mousepad_home(root, wrap=True):
+def keyfile_home(root, settings):
+    """A private home whose settings (GSETTINGS_BACKEND=keyfile) hold settings, a keyfile's text."""
     home = tempfile.mkdtemp(dir=root)
-    # Mousepad takes its own font only with its "use the desktop's monospace font" setting off; the key of that
-    # name is the one Mousepad 0.5 and later read.
     keyfile = os.path.join(home, ".config", "glib-2.0", "settings")
     os.makedirs(keyfile)
     with open(os.path.join(keyfile, "keyfile"), "w") as f:
-        f.write("[org/xfce/mousepad/preferences/view]\nword-wrap=%s\nuse-default-monospace-font=false\nfont-name='%s'\n"
-                "[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n" % ("true" if wrap else "false", FONT))
+        f.write(settings)
     return owned(home)
+
+
+def mousepad_home(root, wrap=True):
+    # Mousepad takes its own font only with its "use the desktop's monospace font" setting off; the key of that
+    # name is the one Mousepad 0.5 and later read.
+    return keyfile_home(root, "[org/xfce/mousepad/preferences/view]\nword-wrap=%s\nuse-default-monospace-font=false\n"
+                        "font-name='%s'\n[org/xfce/mousepad/state/window]\nwidth=640\nheight=480\n"
+                        % ("true" if wrap else "false", FONT))
 
 
 def gedit_home(root, wrap=True):
-    home = tempfile.mkdtemp(dir=root)
     # gedit takes its own font only with "use the system's fixed width font" off; line numbers and the current
     # line's highlight off, as the other two draw neither.
-    keyfile = os.path.join(home, ".config", "glib-2.0", "settings")
-    os.makedirs(keyfile)
-    with open(os.path.join(keyfile, "keyfile"), "w") as f:
-        f.write("[org/gnome/gedit/preferences/editor]\nuse-default-font=false\neditor-font='%s'\n"
-                "display-line-numbers=false\nhighlight-current-line=false\nwrap-mode='%s'\n"
-                "[org/gnome/gedit/state/window]\nsize=(%d, %d)\n"
-                % (FONT, "word" if wrap else "none", GEDIT_SIZE[0], GEDIT_SIZE[1]))
-    return owned(home)
+    return keyfile_home(root, "[org/gnome/gedit/preferences/editor]\nuse-default-font=false\neditor-font='%s'\n"
+                        "display-line-numbers=false\nhighlight-current-line=false\nwrap-mode='%s'\n"
+                        "[org/gnome/gedit/state/window]\nsize=(%d, %d)\n"
+                        % (FONT, "word" if wrap else "none", GEDIT_SIZE[0], GEDIT_SIZE[1]))
 
 
 def gedit_window(path):
@@ -200,9 +201,18 @@ def gedit_window(path):
     return next((w for w in harness.program_windows("gedit") if harness.window_name(w).startswith(name + " ")), None)
 
 
-def gedit_argv(path=None):
-    # Standalone: not handed to an instance already running, as Mousepad's --disable-server.
-    return ["gedit", "--standalone"] + ([path] if path else [])
+def start_theirs(editor, root, path=None, wrap=True, prepare=lambda home: home):
+    """Mousepad or gedit ("mousepad", "gedit") started on path, or on nothing, in a home of its own (made ready by
+    prepare first): its run, its home, and how to find its window (the one showing path, where there is one).
+    Each on its own: Mousepad not handed to a server, gedit standalone."""
+    if editor == "mousepad":
+        home, argv, shows = mousepad_home(root, wrap), ["mousepad", "--disable-server"], mousepad_window
+    else:
+        home, argv, shows = gedit_home(root, wrap), ["gedit", "--standalone"], gedit_window
+    run = Run(argv + ([path] if path else []), {"GSETTINGS_BACKEND": "keyfile"}, prepare(home))
+    if path:
+        return run, home, lambda: shows(path)
+    return run, home, lambda: next(iter(harness.program_windows(editor)), None)
 
 
 # Our stored size and gedit's are the outer window's; set by calibrate() so that each text area is as large as
@@ -251,22 +261,15 @@ def calibrate(binary, root):
             f.write("* { caret-color: transparent; }\n")
         return owned(home)
 
-    def theirs(argv, home, window):
-        home = without_caret(home)
-        run = Run(argv, {"GSETTINGS_BACKEND": "keyfile"}, home)
+    def theirs(editor):
+        run, home, find = start_theirs(editor, root, plain, prepare=without_caret)
         try:
-            win = harness.wait_until(window, 30, "the window of " + argv[0])
+            win = harness.wait_until(find, 30, "the window of " + editor)
             harness.wait_idle(run.proc.pid, time.monotonic())
             return text_area(win)
         finally:
             run.stop()
             shutil.rmtree(home, ignore_errors=True)
-
-    def mousepad():
-        return theirs(["mousepad", "--disable-server", plain], mousepad_home(root), lambda: mousepad_window(plain))
-
-    def gedit():
-        return theirs(gedit_argv(plain), gedit_home(root), lambda: gedit_window(plain))
 
     def ours():
         home = without_caret(our_home(root))
@@ -281,12 +284,12 @@ def calibrate(binary, root):
             run.stop()
             shutil.rmtree(home, ignore_errors=True)
 
-    target = mousepad()
-    for size, measure in ((OUR_SIZE, ours), (GEDIT_SIZE, gedit)):
+    target = theirs("mousepad")
+    for size, measure in ((OUR_SIZE, ours), (GEDIT_SIZE, lambda: theirs("gedit"))):
         first = measure()
         size[0] += target[0] - first[0]
         size[1] += target[1] - first[1]
-    now_ours, now_gedit = ours(), gedit()
+    now_ours, now_gedit = ours(), theirs("gedit")
     for name, area in (("mousepad", target), ("ours", now_ours), ("gedit", now_gedit)):
         TEXT_TOP[name] = area[3]
     same = [area[:2] == target[:2] and target[2] is not None and area[2] == target[2]

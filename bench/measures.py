@@ -6,34 +6,16 @@ import shutil
 import time
 
 import harness
-from editors import (
-    PASSWORD, Run, answer_prompt, gedit_argv, gedit_home, gedit_window, helpers, mousepad_home, mousepad_text,
-    mousepad_window, our_home, peak_kb)
+from editors import PASSWORD, Run, answer_prompt, helpers, mousepad_text, our_home, peak_kb, start_theirs
 from on_screen import FirstText, Repaint, gone_after_return, press
 
 
-def measure_mousepad(root, plain_path, wrap=True):
-    """Seconds from launch to idle and to the first text shown, peak kB."""
-    home = mousepad_home(root, wrap)
-    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-    first = FirstText(lambda: mousepad_window(plain_path), "mousepad")
+def measure_theirs(editor, root, plain_path, wrap=True):
+    """Mousepad's or gedit's seconds from launch to idle and to the first text shown, peak kB."""
+    run, home, find = start_theirs(editor, root, plain_path, wrap)
+    first = FirstText(find, editor)
     try:
-        harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window with the document")
-        idle = run.watch.settled(run.start)
-        return idle, peak_kb(run.proc.pid), first.after(run.start)
-    finally:
-        first.running = False
-        run.stop()
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def measure_gedit(root, plain_path, wrap=True):
-    """Seconds from launch to idle and to the first text shown, peak kB."""
-    home = gedit_home(root, wrap)
-    run = Run(gedit_argv(plain_path), {"GSETTINGS_BACKEND": "keyfile"}, home)
-    first = FirstText(lambda: gedit_window(plain_path), "gedit")
-    try:
-        harness.wait_until(lambda: gedit_window(plain_path), 30, "gedit's window with the document")
+        harness.wait_until(find, 30, "the window of %s with the document" % editor)
         idle = run.watch.settled(run.start)
         return idle, peak_kb(run.proc.pid), first.after(run.start)
     finally:
@@ -69,9 +51,8 @@ def measure_ours(binary, root, sealed_path, wrap=True):
 
 def mousepad_with(root, plain_path):
     """Mousepad started on plain_path, at rest with its window active: the run, its window, keyboard helpers."""
-    home = mousepad_home(root)
-    run = Run(["mousepad", "--disable-server", plain_path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-    win = harness.wait_until(lambda: mousepad_window(plain_path), 30, "Mousepad's window")
+    run, home, find = start_theirs("mousepad", root, plain_path)
+    win = harness.wait_until(find, 30, "Mousepad's window")
     p = helpers(run)
     harness.wait_idle(run.proc.pid, time.monotonic())
     p.activate(win)
@@ -107,25 +88,11 @@ def resident_kb(pid):
     return sizes["Rss"], sizes["Pss"]
 
 
-def at_rest_mousepad(root, plain_path=None):
-    """Mousepad's memory at rest, empty or with plain_path open."""
-    home = mousepad_home(root)
-    run = Run(["mousepad", "--disable-server"] + ([plain_path] if plain_path else []),
-              {"GSETTINGS_BACKEND": "keyfile"}, home)
+def at_rest_theirs(editor, root, plain_path=None):
+    """Mousepad's or gedit's memory at rest, empty or with plain_path open."""
+    run, home, find = start_theirs(editor, root, plain_path)
     try:
-        harness.wait_until(lambda: harness.program_windows("mousepad"), 30, "Mousepad's window")
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        return resident_kb(run.proc.pid)
-    finally:
-        ended(run, home)
-
-
-def at_rest_gedit(root, plain_path=None):
-    """gedit's memory at rest, empty or with plain_path open."""
-    home = gedit_home(root)
-    run = Run(gedit_argv(plain_path), {"GSETTINGS_BACKEND": "keyfile"}, home)
-    try:
-        harness.wait_until(lambda: harness.program_windows("gedit"), 30, "gedit's window")
+        harness.wait_until(find, 30, "the window of " + editor)
         harness.wait_idle(run.proc.pid, time.monotonic())
         return resident_kb(run.proc.pid)
     finally:
@@ -156,14 +123,8 @@ def launch(editor, binary, root, path):
         home = our_home(root)
         run = Run([binary, path], {"GSETTINGS_BACKEND": "memory"}, home)
         find = lambda: harness.find_window(name + " - " + harness.APP)  # noqa: E731
-    elif editor == "mousepad":
-        home = mousepad_home(root)
-        run = Run(["mousepad", "--disable-server", path], {"GSETTINGS_BACKEND": "keyfile"}, home)
-        find = lambda: mousepad_window(path)  # noqa: E731
     else:
-        home = gedit_home(root)
-        run = Run(gedit_argv(path), {"GSETTINGS_BACKEND": "keyfile"}, home)
-        find = lambda: gedit_window(path)  # noqa: E731
+        run, home, find = start_theirs(editor, root, path)
     first = FirstText(find, editor)
     if editor == "ours":
         answer_prompt(run, timed=False)

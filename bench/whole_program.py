@@ -23,8 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from editors import PASSWORD, RUNS, SESSION_BUS, calibrate, document, ordinary_user, owned, single_line  # noqa: E402
 from measures import (  # noqa: E402
-    at_rest_gedit, at_rest_mousepad, at_rest_ours, close_time, dialog_times, find_again_ours, keys_on_screen,
-    measure_gedit, measure_mousepad, measure_ours, replace_all_mousepad, replace_all_ours)
+    at_rest_ours, at_rest_theirs, close_time, dialog_times, find_again_ours, keys_on_screen, measure_ours,
+    measure_theirs, replace_all_mousepad, replace_all_ours)
 
 
 def main():
@@ -53,8 +53,8 @@ def main():
         owned(plain)
         owned(sealed)
         measures = [("ours", lambda: measure_ours(binary, root, sealed, wrap)),
-                    ("mousepad", lambda: measure_mousepad(root, plain, wrap)),
-                    ("gedit", lambda: measure_gedit(root, plain, wrap))]
+                    ("mousepad", lambda: measure_theirs("mousepad", root, plain, wrap)),
+                    ("gedit", lambda: measure_theirs("gedit", root, plain, wrap))]
         rounds, series = [], []
         while True:
             for _ in range(runs):
@@ -178,8 +178,8 @@ def main():
             rounds = []
             for r in range(3):
                 measures = [("ours", lambda: at_rest_ours(binary, root, ours_file)),
-                            ("mousepad", lambda: at_rest_mousepad(root, theirs_file)),
-                            ("gedit", lambda: at_rest_gedit(root, theirs_file))]
+                            ("mousepad", lambda: at_rest_theirs("mousepad", root, theirs_file)),
+                            ("gedit", lambda: at_rest_theirs("gedit", root, theirs_file))]
                 rounds.append({who: measure() for who, measure in measures[r:] + measures[:r]})
             for i, kind in enumerate(("RSS", "PSS (not comparable: shared pages)")):
                 size = {who: (lambda k, i=i: k[i] / 1024) for who in ("ours", "mousepad", "gedit")}

@@ -43,7 +43,7 @@ void RecoveryCopies::Changed()
     if (!m_dueSince)
         m_dueSince = m_lastChange;
     if (m_taking)
-        return;  // the copy under way sees the change and starts again
+        return;  // the copy under way follows the change
     if (Overdue(m_lastChange))
         Start();
     else if (!m_pause.IsRunning())
