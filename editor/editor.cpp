@@ -2,6 +2,7 @@
 // state. How text comes in is in editor_loading.cpp, searching in editor_find.cpp.
 #include "editor/editor.h"
 #include "editor/secret_clipboard.h"
+#include "editor/steady_scrollbars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,6 +166,7 @@ Editor::Editor(wxWindow* parent, const wxSize& size, long style)
 
     GtkWidget* view = GetConnectWidget();
     KeepClipboardSecret(GTK_TEXT_VIEW(view));
+    KeepScrollbarsSteady(GetHandle());
     g_signal_connect(view, "drag-begin", G_CALLBACK(EditorSignals::DragBegin), this);
     g_signal_connect(view, "drag-end", G_CALLBACK(EditorSignals::DragEnd), this);
     g_signal_connect(view, "move-cursor", G_CALLBACK(EditorSignals::PageMoving), this);

@@ -293,3 +293,41 @@ TEST_F(ViewTest, WrappedLinesShowOnlyTheCharactersOfTheText)
         EXPECT_EQ(AddedHyphens(pango_layout_set_attributes, view, wrapped), 0) << wrapped.name;
     }
 }
+
+// A window back from behind a dialog (the password prompt, Find...) shows its scrollbars' colours at once: while
+// a theme's fade runs, every redraw waits for the next frame, the echo of the first keys typed after it too. The
+// scrollbar's style is changed here by a class of the test's own, as the window's focus would change it.
+TEST_F(ViewTest, ScrollbarsTakeTheirColoursAtOnceWhenTheWindowComesBack)
+{
+    // A theme that fades the scrollbar slowly between two plainly different colours (above the theme in use,
+    // whose overlaid scrollbars are see-through).
+    GtkCssProvider* theme = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(theme,
+                                    "scrollbar { background-color: #ff0000; transition: all 10s linear; }"
+                                    "scrollbar.behind { background-color: #0000ff; transition: all 10s linear; }",
+                                    -1, nullptr);
+    GdkScreen* screen = gdk_screen_get_default();
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(theme),
+                                              GTK_STYLE_PROVIDER_PRIORITY_SETTINGS);
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "line\n";
+    Load(lines);
+    GtkWidget* scrollbar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(Ed()->GetHandle()));
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(scrollbar); }));
+    GtkStyleContext* style = gtk_widget_get_style_context(scrollbar);
+    auto red = [&] {
+        GdkRGBA* colour = nullptr;
+        gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &colour, nullptr);
+        double value = colour->red;
+        gdk_rgba_free(colour);
+        return value;
+    };
+    EXPECT_EQ(red(), 1.0);
+    gtk_style_context_add_class(style, "behind");
+    EXPECT_EQ(red(), 0.0) << "behind a dialog";
+    gtk_style_context_remove_class(style, "behind");
+    EXPECT_EQ(red(), 1.0) << "back in front";
+    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(theme));
+    g_object_unref(theme);
+}
