@@ -3,6 +3,7 @@ an ordinary user in private homes (editors.py), timed from the screen and from t
 
 import os
 import shutil
+import threading
 import time
 
 import harness
@@ -152,6 +153,48 @@ def keys_on_screen(editor, binary, root, path, at_rest):
     finally:
         if screen:
             screen.close()
+        first.running = False
+        ended(run, home)
+
+
+def save_time(editor, binary, root, path):
+    """Seconds from Ctrl+S, with a letter typed at rest, until the editor is at rest again and the file at path
+    (sealed for ours, plain for the others) holds the change."""
+    run, home, find, first = launch(editor, binary, root, path)
+    try:
+        first.after(run.start)
+        win = harness.wait_until(find, 30, "the window of " + editor)
+        if harness.run("xdotool", "getactivewindow", check=False).stdout.strip() != win:
+            harness.run("xdotool", "windowactivate", "--sync", win)
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        press("x")
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        # The file is watched until the editor is at rest, and the later of the two counts: a save that waits
+        # for the disk is not busy while it waits.
+        def look():
+            try:
+                st = os.stat(path)
+            except FileNotFoundError:  # between a removal and a rename
+                return None
+            return st.st_ino, st.st_mtime_ns, st.st_size
+        state = {"file": look(), "changed": None, "watching": True}
+
+        def watch():
+            while state["watching"]:
+                now = look()
+                if now != state["file"]:
+                    state["file"], state["changed"] = now, time.monotonic()
+                time.sleep(0.0005)
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
+        sent = press("ctrl+s")
+        took = run.watch.settled(sent)
+        state["watching"] = False
+        watcher.join()
+        if state["changed"] is None:
+            raise AssertionError(editor + " did not save " + path)
+        return max(took, state["changed"] - sent)
+    finally:
         first.running = False
         ended(run, home)
 

@@ -147,13 +147,25 @@ class Keys:
         if not self.display:
             raise RuntimeError("no display for the key presses")
 
+    MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
+
+    def _code(self, keysym):
+        return self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(keysym.encode()))
+
     def press(self, name):
-        """Presses and releases the key of keysym name; the time at which the press was sent."""
-        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        """Presses and releases the key of keysym name, held with the modifiers before it ("ctrl+s"); the time
+        at which the key itself was pressed."""
+        *held, key = name.split("+")
+        held = [self._code(self.MODIFIERS[m]) for m in held]
+        for code in held:
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        code = self._code(key)
         sent = time.monotonic()
         self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
         self.x11.XFlush(self.display)
         self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        for code in reversed(held):
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
         return sent
 

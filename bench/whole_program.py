@@ -24,7 +24,7 @@ import harness  # noqa: E402
 from editors import PASSWORD, RUNS, SESSION_BUS, calibrate, document, ordinary_user, owned, single_line  # noqa: E402
 from measures import (  # noqa: E402
     at_rest_ours, at_rest_theirs, close_time, dialog_times, find_again_ours, keys_on_screen, measure_ours,
-    measure_theirs, replace_all_mousepad, replace_all_ours)
+    measure_theirs, replace_all_mousepad, replace_all_ours, save_time)
 
 
 def main():
@@ -111,6 +111,27 @@ def main():
                 report_rounds("%s: %s" % (label, what), [{e: r[e][i] * 1e3 for e in r} for r in rounds], keys,
                               "ms", goal)
 
+    def saves_rounds(sizes):
+        """Saves as the disk sees them: Ctrl+S with a letter typed at rest, until the editor is at rest and the
+        file written; rounds of the three with the order rotating."""
+        keys = {"ours": lambda k: k, "mousepad": lambda k: k, "gedit": lambda k: k}
+        for label in sizes:
+            text = document(float(label.split()[0]))
+            plain = os.path.join(root, "save.txt")
+            with open(plain, "wb") as f:
+                f.write(text)
+            sealed = plain + "s"
+            harness.openssl_enc(text, sealed, PASSWORD)
+            owned(plain)
+            owned(sealed)
+            editors = ["ours", "mousepad", "gedit"]
+            rounds = []
+            for r in range(RUNS):
+                order = editors[r % 3:] + editors[:r % 3]
+                rounds.append({e: save_time(e, binary, root, sealed if e == "ours" else plain) for e in order})
+            report_rounds("save of %s: Ctrl+S to the file on disk and rest" % label,
+                          [{e: r[e] * 1e3 for e in r} for r in rounds], keys, "ms", 1.0)
+
     try:
         print("Whole program against Mousepad and gedit, the same text area and font, rounds of all three with the "
               "order rotating: medians of each, and the median of the rounds' own ratios with their range")
@@ -124,9 +145,14 @@ def main():
                  ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
                  ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
-        # BENCH_KEYS=1 measures the keys alone.
+        # BENCH_KEYS=1 measures the keys alone, BENCH_SAVES=1 (or "10 MB") the saves alone.
         if os.environ.get("BENCH_KEYS"):
             keys_rounds()
+            return 1 if failures else 0
+        save_sizes = ("10 MB", "60 MB")
+        if os.environ.get("BENCH_SAVES"):
+            chosen = os.environ["BENCH_SAVES"]
+            saves_rounds(save_sizes if chosen == "1" else [n.strip() for n in chosen.split(",")])
             return 1 if failures else 0
         # BENCH_OPENS=NAME,NAME... measures those opens alone (say "10 MB,60 MB"), and nothing after them.
         only = [n.strip() for n in os.environ.get("BENCH_OPENS", "").split(",") if n.strip()]
@@ -192,6 +218,7 @@ def main():
         report("Replace All of \"the\" in 10 MB: time to rest", statistics.median(o for _, o in rounds),
                statistics.median(t for t, _ in rounds), "s ", 1.0, statistics.median(o / t for t, o in rounds))
         keys_rounds()
+        saves_rounds(save_sizes)
         again = [find_again_ours(binary, root, ten_sealed, "zebra") for _ in range(3)]
         shown, rest = statistics.median(a[0] for a in again), statistics.median(a[1] for a in again)
         ok = rest <= 0.03
