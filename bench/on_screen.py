@@ -63,8 +63,8 @@ def text_area(win):
 
 class FirstText:
     """Watches for the first line of text to be drawn in a window, in a thread of its own from the moment it is
-    made: a dark pixel in a strip of the text area's first line, read back from the display every few
-    milliseconds. Tells the time it was first seen."""
+    made: a dark pixel on a light ground in a strip of the text area's first line, read back from the display
+    every few milliseconds. Tells the time it was first seen."""
 
     def __init__(self, find, editor):
         self.find, self.top, self.seen, self.running = find, TEXT_TOP[editor] + 4, None, True
@@ -82,7 +82,9 @@ class FirstText:
                     try:
                         image = x.create_resource_object("window", int(win)).get_image(
                             4, self.top, 160, 8, X.ZPixmap, 0xffffffff)
-                        if any(b < 96 for b in image.data[0::4]):
+                        blue = image.data[0::4]
+                        # Dark marks on a light ground: a window mapped but not yet painted is black all over.
+                        if any(b < 96 for b in blue) and sum(b > 200 for b in blue) > len(blue) // 2:
                             self.seen = time.monotonic()
                     except (error.XError, error.BadMatch, error.BadDrawable, error.BadWindow):
                         pass
