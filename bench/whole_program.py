@@ -86,51 +86,42 @@ def main():
                 line += " goal <= %.2f %s" % (other_goal, "met" if ok else "ABOVE THE GOAL")
         print(line)
 
+    def rounds_of_three(name, text, measure):
+        """RUNS rounds of measure(editor, path) for the three editors with the order rotating, on text written
+        as name.txt (the others' file) and sealed as name.txts (ours)."""
+        plain = os.path.join(root, name + ".txt")
+        with open(plain, "wb") as f:
+            f.write(text)
+        sealed = plain + "s"
+        harness.openssl_enc(text, sealed, PASSWORD)
+        owned(plain)
+        owned(sealed)
+        editors = ["ours", "mousepad", "gedit"]
+        return [{e: measure(e, sealed if e == "ours" else plain) for e in editors[r % 3:] + editors[:r % 3]}
+                for r in range(RUNS)]
+
+    same = {"ours": lambda k: k, "mousepad": lambda k: k, "gedit": lambda k: k}
+
     def keys_rounds():
         """Keys as the screen shows them: the first letter typed soon after a document appears, and at rest in
         10 MB, then a Page_Down; rounds of the three with the order rotating."""
-        keys = {"ours": lambda k: k, "mousepad": lambda k: k, "gedit": lambda k: k}
         for label, megabytes, at_rest, goal in (("2 KB, 50 ms after it shows", 0.002, False, 1.0),
                                                 ("1 MB, 50 ms after it shows", 1, False, 1.0),
                                                 ("10 MB at rest", 10, True, 1.0)):
-            text = document(megabytes)
-            plain = os.path.join(root, "keys.txt")
-            with open(plain, "wb") as f:
-                f.write(text)
-            sealed = plain + "s"
-            harness.openssl_enc(text, sealed, PASSWORD)
-            owned(plain)
-            owned(sealed)
-            editors = ["ours", "mousepad", "gedit"]
-            rounds = []
-            for r in range(RUNS):
-                order = editors[r % 3:] + editors[:r % 3]
-                rounds.append({e: keys_on_screen(e, binary, root, sealed if e == "ours" else plain, at_rest)
-                               for e in order})
+            rounds = rounds_of_three("keys", document(megabytes),
+                                     lambda e, path: keys_on_screen(e, binary, root, path, at_rest))
             for i, what in enumerate(("a letter's echo", "then Page_Down's repaint")):
-                report_rounds("%s: %s" % (label, what), [{e: r[e][i] * 1e3 for e in r} for r in rounds], keys,
+                report_rounds("%s: %s" % (label, what), [{e: r[e][i] * 1e3 for e in r} for r in rounds], same,
                               "ms", goal)
 
     def saves_rounds(sizes):
         """Saves as the disk sees them: Ctrl+S with a letter typed at rest, until the editor is at rest and the
         file written; rounds of the three with the order rotating."""
-        keys = {"ours": lambda k: k, "mousepad": lambda k: k, "gedit": lambda k: k}
         for label in sizes:
-            text = document(float(label.split()[0]))
-            plain = os.path.join(root, "save.txt")
-            with open(plain, "wb") as f:
-                f.write(text)
-            sealed = plain + "s"
-            harness.openssl_enc(text, sealed, PASSWORD)
-            owned(plain)
-            owned(sealed)
-            editors = ["ours", "mousepad", "gedit"]
-            rounds = []
-            for r in range(RUNS):
-                order = editors[r % 3:] + editors[:r % 3]
-                rounds.append({e: save_time(e, binary, root, sealed if e == "ours" else plain) for e in order})
+            rounds = rounds_of_three("save", document(float(label.split()[0])),
+                                     lambda e, path: save_time(e, binary, root, path))
             report_rounds("save of %s: Ctrl+S to the file on disk and rest" % label,
-                          [{e: r[e] * 1e3 for e in r} for r in rounds], keys, "ms", 1.0)
+                          [{e: r[e] * 1e3 for e in r} for r in rounds], same, "ms", 1.0)
 
     try:
         print("Whole program against Mousepad and gedit, the same text area and font, rounds of all three with the "
