@@ -2,6 +2,7 @@
 the mouse, ImageMagick's import for screenshots, the openssl CLI to check what reached the disk."""
 
 import atexit
+import contextlib
 import os
 import pwd
 import re
@@ -336,7 +337,7 @@ class WindowTest(unittest.TestCase):
         name = "FAILED-" + self.id().split(".")[-1]
         if os.path.isdir(SHOTS):
             for f in os.listdir(SHOTS):
-                if f == name + ".png" or (f.startswith(name + "-") and f.endswith(".log")):
+                if f == name + ".png" or f.startswith(name + "[") or (f.startswith(name + "-") and f.endswith(".log")):
                     os.remove(os.path.join(SHOTS, f))
 
     def sealed_by_cli(self, name, text, password="pw"):
@@ -363,18 +364,35 @@ class WindowTest(unittest.TestCase):
         # A failure keeps what the screen showed and what each program printed, beside the other screenshots.
         result = getattr(getattr(self, "_outcome", None), "result", None)
         if result is not None and any(t is self for t, _ in result.failures + result.errors):
-            name = self.id().split(".")[-1]
-            try:
-                screenshot("FAILED-" + name)
-            except Exception:  # noqa: BLE001 - a broken display must not hide the failure itself
-                pass
-            for i, p in enumerate(self.programs):
-                with open(os.path.join(SHOTS, "FAILED-%s-%d.log" % (name, i)), "w") as f:
-                    f.write(p.output())
+            self._keep_what_failed(self.id().split(".")[-1])
         complaints = [line for p in self.programs for line in p.complaints()]
         for p in self.programs:
             p.stop()
         self.assertEqual(complaints, [], "the program printed toolkit warnings")
+
+    @contextlib.contextmanager
+    def subTest(self, *args, **params):
+        """A failing case keeps what the screen showed and what its programs printed at the moment it failed,
+        before the next case's programs change both."""
+        with super().subTest(*args, **params):
+            try:
+                yield
+            except unittest.SkipTest:
+                raise
+            except Exception:
+                case = ",".join("%s=%s" % kv for kv in params.items()) or " ".join(map(str, args))
+                self._keep_what_failed("%s[%s]" % (self.id().split(".")[-1], re.sub(r"[^\w=,.-]", "_", case)))
+                raise
+
+    def _keep_what_failed(self, name):
+        os.makedirs(SHOTS, exist_ok=True)
+        try:
+            screenshot("FAILED-" + name)
+        except Exception:  # noqa: BLE001 - a broken display must not hide the failure itself
+            pass
+        for i, p in enumerate(self.programs):
+            with open(os.path.join(SHOTS, "FAILED-%s-%d.log" % (name, i)), "w") as f:
+                f.write(p.output())
 
     def finish(self, p):
         """Ends one program before the test does, holding it to the same rules."""
