@@ -234,6 +234,16 @@ def mousepad_text(english):
     return gettext.translation("mousepad", languages=[LOCALE.split(".")[0]], fallback=True).gettext(english)
 
 
+def gedit_text(english):
+    """A text of gedit's as it shows it in LOCALE."""
+    return gettext.translation("gedit", languages=[LOCALE.split(".")[0]], fallback=True).gettext(english)
+
+
+def mnemonic(label):
+    """The key of a label's mnemonic: "Replace _All" and "すべて置換(_A)" both give "a"."""
+    return label[label.index("_") + 1].lower()
+
+
 def mousepad_window(path):
     """Mousepad's window showing the file at path, or None."""
     name = os.path.basename(path)

@@ -7,7 +7,8 @@ import threading
 import time
 
 import harness
-from editors import PASSWORD, Run, answer_prompt, helpers, mousepad_text, our_home, peak_kb, start_theirs
+from editors import (PASSWORD, Run, answer_prompt, cpu_ns, gedit_text, helpers, mnemonic, mousepad_text, our_home,
+                     peak_kb, start_theirs)
 from on_screen import FirstText, Repaint, gone_after_return, press
 
 
@@ -50,16 +51,6 @@ def measure_ours(binary, root, sealed_path, wrap=True):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def mousepad_with(root, plain_path):
-    """Mousepad started on plain_path, at rest with its window active: the run, its window, keyboard helpers."""
-    run, home, find = start_theirs("mousepad", root, plain_path)
-    win = harness.wait_until(find, 30, "Mousepad's window")
-    p = helpers(run)
-    harness.wait_idle(run.proc.pid, time.monotonic())
-    p.activate(win)
-    return run, home, p
-
-
 def ours_with(binary, root, sealed_path):
     """Ours opened on sealed_path, at rest with its window active: the run, its home, keyboard helpers."""
     home = our_home(root)
@@ -67,6 +58,19 @@ def ours_with(binary, root, sealed_path):
     p, _, _ = answer_prompt(run, timed=False)
     win = harness.wait_until(lambda: harness.find_window(os.path.basename(sealed_path) + " - " + harness.APP),
                              120, "the document")
+    harness.wait_idle(run.proc.pid, time.monotonic())
+    p.activate(win)
+    return run, home, p
+
+
+def at_rest_with(editor, binary, root, path):
+    """editor opened on path (sealed for ours, plain for the others), at rest with its window active: the run,
+    its home, keyboard helpers."""
+    if editor == "ours":
+        return ours_with(binary, root, path)
+    run, home, find = start_theirs(editor, root, path)
+    win = harness.wait_until(find, 30, "the window of " + editor)
+    p = helpers(run)
     harness.wait_idle(run.proc.pid, time.monotonic())
     p.activate(win)
     return run, home, p
@@ -199,65 +203,89 @@ def save_time(editor, binary, root, path):
         ended(run, home)
 
 
-def replace_all_mousepad(root, plain_path, what, with_):
-    """Seconds from the press of Replace (all in the document) until Mousepad is at rest."""
-    run, home, p = mousepad_with(root, plain_path)
+def dialog_of(editor, title):
+    """The window of editor titled title (one of its dialogs), once it shows."""
+    cls = "quorvelle" if editor == "ours" else editor
+    return harness.wait_until(lambda: next((w for w in harness.program_windows(cls)
+                                            if harness.window_name(w) == title), None), 30, title)
+
+
+def replace_all(editor, binary, root, path, what, with_):
+    """Seconds from the press of Replace All (in the whole document) until editor is at rest, the rest of its
+    dialog filled in beforehand and the editor at rest."""
+    run, home, p = at_rest_with(editor, binary, root, path)
     try:
-        p.key("ctrl+r")
-        title = mousepad_text("Find and Replace")
-        harness.wait_until(lambda: any(harness.window_name(w) == title
-                                       for w in harness.program_windows("mousepad")), 30, "the replace dialog")
-        p.type(what)
-        p.key("Tab")
-        p.type(with_)
-        # To "Replace all in", ticked; past its choice (the document) and Find, to Replace.
-        p.key(*["Tab"] * 6)
-        p.key("space")
-        p.key("Tab", "Tab", "Tab")
-        harness.wait_idle(run.proc.pid, time.monotonic())  # its count of the occurrences
-        return run.watch.settled(press("space"))
+        if editor == "ours":
+            p.key("ctrl+h")
+            dialog_of(editor, "置換")
+            p.type(what)
+            p.key("Tab")
+            p.type(with_)
+            # Past match case, the direction, Find, Cancel and Replace, to Replace all.
+            p.key(*["Tab"] * 6)
+            button = "space"
+        elif editor == "mousepad":
+            p.key("ctrl+r")
+            dialog_of(editor, mousepad_text("Find and Replace"))
+            p.type(what)
+            p.key("Tab")
+            p.type(with_)
+            # To "Replace all in", ticked; past its choice (the document) and Find, to Replace.
+            p.key(*["Tab"] * 6)
+            p.key("space")
+            p.key("Tab", "Tab", "Tab")
+            button = "space"
+        else:
+            p.key("ctrl+h")
+            dialog_of(editor, gedit_text("Find and Replace"))
+            p.type(what)
+            p.key("Tab")
+            p.type(with_)
+            # The button's mnemonic: "Replace _All".
+            button = "alt+" + mnemonic(gedit_text("Replace _All"))
+        # Mousepad counts the occurrences and gedit marks them while the person fills the dialog in.
+        harness.wait_idle(run.proc.pid, time.monotonic())
+        return run.watch.settled(press(button))
     finally:
         ended(run, home)
 
 
-def replace_all_ours(binary, root, sealed_path, what, with_):
-    """Seconds from the press of Replace all until ours is at rest."""
-    run, home, p = ours_with(binary, root, sealed_path)
+def find_again(editor, binary, root, path, what):
+    """With what searched for once already, found nowhere, and the search closed: seconds from Find Next (F3 in
+    ours, Ctrl+G in the others) until ours shows its not-found box (None for the others, which show none), and
+    until the editor is at rest; and the processor seconds it used meanwhile."""
+    run, home, p = at_rest_with(editor, binary, root, path)
     try:
-        p.key("ctrl+h")
-        harness.wait_until(lambda: harness.find_window("置換"), 30, "the replace dialog")
-        p.type(what)
-        p.key("Tab")
-        p.type(with_)
-        # Past match case, the direction, Find, Cancel and Replace, to Replace all.
-        p.key(*["Tab"] * 6)
+        if editor == "ours":
+            def notice():
+                return next((w for w in harness.program_windows() if harness.window_name(w) == harness.APP), None)
+            p.key("ctrl+f")
+            dialog = dialog_of(editor, "検索")
+            p.type(what)
+            p.key("Return")
+            harness.wait_until(notice, 120, "the not-found box")
+            p.key("Return")
+            p.activate(dialog)
+            p.key("Escape")
+            harness.wait_until(lambda: not harness.find_window("検索"), 30, "the find dialog to close")
+            key = "F3"
+        else:
+            # Both search as the word is typed into their search bar; Escape closes the bar, the word stays.
+            p.key("ctrl+f")
+            harness.wait_idle(run.proc.pid, time.monotonic())
+            p.type(what)
+            harness.wait_idle(run.proc.pid, time.monotonic())
+            p.key("Escape")
+            key = "ctrl+g"
         harness.wait_idle(run.proc.pid, time.monotonic())
-        return run.watch.settled(press("space"))
-    finally:
-        ended(run, home)
-
-
-def find_again_ours(binary, root, sealed_path, what):
-    """Seconds from F3, with the text searched for once already and found nowhere, until the not-found box is
-    shown, and until ours is at rest."""
-    run, home, p = ours_with(binary, root, sealed_path)
-    try:
-        def notice():
-            return next((w for w in harness.program_windows() if harness.window_name(w) == harness.APP), None)
-        p.key("ctrl+f")
-        dialog = harness.wait_until(lambda: harness.find_window("検索"), 30, "the find dialog")
-        p.type(what)
-        p.key("Return")
-        harness.wait_until(notice, 120, "the not-found box")
-        p.key("Return")
-        p.activate(dialog)
-        p.key("Escape")
-        harness.wait_until(lambda: not harness.find_window("検索"), 30, "the find dialog to close")
-        harness.wait_idle(run.proc.pid, time.monotonic())
-        started = press("F3")
-        harness.wait_until(notice, 30, "the not-found box again")
-        shown = time.monotonic() - started
-        return shown, run.watch.settled(started)
+        used = cpu_ns(run.proc.pid)
+        started = press(key)
+        shown = None
+        if editor == "ours":
+            harness.wait_until(notice, 30, "the not-found box again")
+            shown = time.monotonic() - started
+        rest = run.watch.settled(started)
+        return shown, rest, (cpu_ns(run.proc.pid) - used) / 1e9
     finally:
         ended(run, home)
 

@@ -23,8 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from editors import PASSWORD, RUNS, SESSION_BUS, calibrate, document, ordinary_user, owned, single_line  # noqa: E402
 from measures import (  # noqa: E402
-    at_rest_ours, at_rest_theirs, close_time, dialog_times, find_again_ours, keys_on_screen, measure_ours,
-    measure_theirs, replace_all_mousepad, replace_all_ours, save_time)
+    at_rest_ours, at_rest_theirs, close_time, dialog_times, find_again, keys_on_screen, measure_ours,
+    measure_theirs, replace_all, save_time)
 
 
 def main():
@@ -123,24 +123,50 @@ def main():
             report_rounds("save of %s: Ctrl+S to the file on disk and rest" % label,
                           [{e: r[e] * 1e3 for e in r} for r in rounds], same, "ms", 1.0)
 
+    def finds_rounds():
+        """Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found
+        nowhere; rounds of the three with the order rotating."""
+        nonlocal failures
+        rounds = rounds_of_three("find", document(10),
+                                 lambda e, path: replace_all(e, binary, root, path, "the", "THE"))
+        report_rounds("Replace All of \"the\" in 10 MB: time to rest", rounds, same, "s", 1.0)
+        rounds = rounds_of_three("find", document(10), lambda e, path: find_again(e, binary, root, path, "zebra"))
+        report_rounds("Find Next again in 10 MB, not found: time to rest",
+                      [{e: r[e][1] * 1e3 for e in r} for r in rounds], same, "ms", 1.0)
+        report_rounds("Find Next again in 10 MB, not found: processor time",
+                      [{e: r[e][2] * 1e3 for e in r} for r in rounds], same, "ms", None)
+        shown = statistics.median(r["ours"][0] for r in rounds)
+        print("  %-40s ours %7.2f ms" % ("Find Next again in 10 MB, not found: box shown", shown * 1e3))
+        # Whatever the others take, the work of a search found nowhere stays under 30 ms.
+        rest = statistics.median(r["ours"][1] for r in rounds)
+        ok = rest <= 0.03
+        failures += not ok
+        print("  %-40s ours %7.2f ms (goal <= 30 ms) %s" % ("Find Next again in 10 MB, not found: work done",
+                                                            rest * 1e3, "met" if ok else "ABOVE THE GOAL"))
+
     try:
         print("Whole program against Mousepad and gedit, the same text area and font, rounds of all three with the "
               "order rotating: medians of each, and the median of the rounds' own ratios with their range")
         if not calibrate(binary, root):
             failures += 1
             print("  the text areas or the fonts differ: ABOVE THE GOAL")
-        # Goals: a note of 2 KB ready sooner than in Mousepad; small files at par in either wrap state; 10 and 60 MB no worse than before the open was
-        # reworked (1.06 and 1.08); the long line within 1.2 in time and 1.5 in memory.
+        # Goals: a note of 2 KB ready sooner than in Mousepad; every size at par in either wrap state, with the
+        # same layout work; the long line within 1.2 in time and 1.5 in memory.
         cases = [("2 KB", document(0.002), True, 7, 0.9),
                  ("10 KB", document(0.01), True, 7, 1.0), ("10 KB", document(0.01), False, 7, 1.0),
                  ("1 MB", document(1), True, 5, 1.0), ("1 MB", document(1), False, 5, 1.0),
-                 ("10 MB", document(10), True, 5, 1.06), ("60 MB", document(60), True, 3, 1.08),
+                 ("10 MB", document(10), True, 5, 1.0), ("10 MB", document(10), False, 5, 1.0),
+                 ("60 MB", document(60), True, 3, 1.0), ("60 MB", document(60), False, 3, 1.0),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
-        # BENCH_KEYS=1 measures the keys alone, BENCH_SAVES=1 (or "10 MB") the saves alone.
+        # BENCH_KEYS=1 measures the keys alone, BENCH_SAVES=1 (or "10 MB") the saves alone, BENCH_FINDS=1 Replace
+        # All and Find Next alone.
         if os.environ.get("BENCH_KEYS"):
             keys_rounds()
             return 1 if failures else 0
         save_sizes = ("10 MB", "60 MB")
+        if os.environ.get("BENCH_FINDS"):
+            finds_rounds()
+            return 1 if failures else 0
         if os.environ.get("BENCH_SAVES"):
             chosen = os.environ["BENCH_SAVES"]
             saves_rounds(save_sizes if chosen == "1" else [n.strip() for n in chosen.split(",")])
@@ -163,7 +189,7 @@ def main():
             # The first screen of a large text as soon as gedit's, which shows its first piece at once.
             report_rounds("  first text shown", rounds, first, "s", goal,
                           1.0 if name in ("10 MB", "60 MB") else None)
-            if name == "10 MB":
+            if name == "10 MB" and wrap:
                 ten_sealed = sealed
                 report_rounds("  peak memory", rounds, peak, "MB", 1.0)
                 report_rounds("  peak memory after a save", rounds, after_save, "MB", 1.0)
@@ -202,21 +228,9 @@ def main():
                 size = {who: (lambda k, i=i: k[i] / 1024) for who in ("ours", "mousepad", "gedit")}
                 report_rounds("memory at rest, %s: %s" % (label, kind), rounds, size, "MB", 1.05 if i == 0 else None)
 
-        # Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found nowhere.
-        ten_plain = ten_sealed[:-1]
-        rounds = [(replace_all_mousepad(root, ten_plain, "the", "THE"),
-                   replace_all_ours(binary, root, ten_sealed, "the", "THE")) for _ in range(3)]
-        report("Replace All of \"the\" in 10 MB: time to rest", statistics.median(o for _, o in rounds),
-               statistics.median(t for t, _ in rounds), "s ", 1.0, statistics.median(o / t for t, o in rounds))
         keys_rounds()
         saves_rounds(save_sizes)
-        again = [find_again_ours(binary, root, ten_sealed, "zebra") for _ in range(3)]
-        shown, rest = statistics.median(a[0] for a in again), statistics.median(a[1] for a in again)
-        ok = rest <= 0.03
-        failures += not ok
-        print("  %-48s %9.3f s  (goal <= 0.03 s) %s" % ("Find Next again in 10 MB, not found: work done", rest,
-                                                        "meets the goal" if ok else "ABOVE THE GOAL"))
-        print("  %-48s %9.3f s" % ("Find Next again in 10 MB, not found: box shown", shown))
+        finds_rounds()
 
         big = document(50)
         big_sealed = os.path.join(root, "fifty.txts")
