@@ -6,8 +6,9 @@
 // Any attribute sends Pango down a slower path for the whole paragraph (a seventh of the time to page through a
 // long text). The text view gives each paragraph's layout its text and width first, so there a paragraph gets
 // the attribute only where a break inside a word could happen: some run of characters without a space could be
-// wider than the line. Wrapping by characters breaks inside words that would fit, and a layout with no width
-// or text yet may be given them later: these always get it.
+// wider than the line. Wrapping by characters breaks inside words that would fit, and a layout with no text yet
+// may be given it later: these always get it. A layout with no width breaks no line (the text view's, wrap
+// off); should a width come later, as a label gives its own, the attributes are looked at again then.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -106,23 +107,55 @@ long long LongestRun(const char* text)
     return longest;
 }
 
-bool MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
+enum class Breaks
+{
+    kNone,           // within its width, or with no width yet
+    kInsideAWord,
+};
+
+Breaks MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
 {
     long long width = pango_layout_get_width(layout);
     const char* text = pango_layout_get_text(layout);
-    if (width < 0 || !*text || pango_layout_get_wrap(layout) == PANGO_WRAP_CHAR)
-        return true;
+    if (!*text || pango_layout_get_wrap(layout) == PANGO_WRAP_CHAR)
+        return Breaks::kInsideAWord;
+    if (width < 0)
+        return Breaks::kNone;
     width -= std::abs(pango_layout_get_indent(layout));
     long long size = LargestFontSize(layout, attrs);
-    return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width;
+    return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width ? Breaks::kInsideAWord : Breaks::kNone;
+}
+
+// Marks a layout whose attributes went to Pango as they were while it had no width.
+GQuark WithoutWidth()
+{
+    static const GQuark quark = g_quark_from_static_string("quorvelle-attributes-without-width");
+    return quark;
+}
+
+using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
+using SetWidth = void (*)(PangoLayout*, int);
+
+SetAttributes Pangos(SetAttributes)
+{
+    static const auto pango = reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes"));
+    return pango;
+}
+
+SetWidth Pangos(SetWidth)
+{
+    static const auto pango = reinterpret_cast<SetWidth>(dlsym(RTLD_NEXT, "pango_layout_set_width"));
+    return pango;
 }
 }
 
 extern "C" void pango_layout_set_attributes(PangoLayout* layout, PangoAttrList* attrs)
 {
-    using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
-    static SetAttributes pango = reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes"));
-    if (!MayBreakInsideAWord(layout, attrs))
+    SetAttributes pango = Pangos(SetAttributes{});
+    bool withoutWidth = pango_layout_get_width(layout) < 0;
+    if (withoutWidth || g_object_get_qdata(G_OBJECT(layout), WithoutWidth()))
+        g_object_set_qdata(G_OBJECT(layout), WithoutWidth(), withoutWidth ? GINT_TO_POINTER(1) : nullptr);
+    if (MayBreakInsideAWord(layout, attrs) == Breaks::kNone)
     {
         pango(layout, attrs);
         return;
@@ -131,4 +164,12 @@ extern "C" void pango_layout_set_attributes(PangoLayout* layout, PangoAttrList* 
     pango_attr_list_insert(own, pango_attr_insert_hyphens_new(FALSE));
     pango(layout, own);
     pango_attr_list_unref(own);
+}
+
+extern "C" void pango_layout_set_width(PangoLayout* layout, int width)
+{
+    Pangos(SetWidth{})(layout, width);
+    // The text view gives its width before any text or attributes: the look at the mark is for the others.
+    if (width >= 0 && *pango_layout_get_text(layout) && g_object_get_qdata(G_OBJECT(layout), WithoutWidth()))
+        pango_layout_set_attributes(layout, pango_layout_get_attributes(layout));
 }
