@@ -74,10 +74,13 @@ class FirstText:
     def _watch(self):
         from Xlib import X, display, error
         x = display.Display()
-        win = None
+        win, looked = None, 0.0
         try:
             while self.running and self.seen is None:
-                win = win or self.find()
+                # The window is looked for less often than its pixels: each look starts helper programs, and
+                # a display server kept that busy never lets a wait for rest end.
+                if not win and time.monotonic() - looked >= 0.02:
+                    win, looked = self.find(), time.monotonic()
                 if win:
                     try:
                         image = x.create_resource_object("window", int(win)).get_image(
