@@ -244,6 +244,15 @@ def mnemonic(label):
     return label[label.index("_") + 1].lower()
 
 
+def our_window(path):
+    """Our window showing the document at path, as it opens (a large one: "<name> を開いています…", while its first
+    screen shows and the rest goes in) and once it is open."""
+    name = os.path.basename(path)
+    titles = (name + " - " + harness.APP,
+              harness.catalogue("fmt_opening").replace("%1$s", name) + " - " + harness.APP)
+    return next((w for w in harness.program_windows() if harness.window_name(w) in titles), None)
+
+
 def mousepad_window(path):
     """Mousepad's window showing the file at path, or None."""
     name = os.path.basename(path)

@@ -8,7 +8,7 @@ import time
 
 import harness
 from editors import (PASSWORD, Run, answer_prompt, cpu_ns, gedit_text, helpers, mnemonic, mousepad_text, our_home,
-                     peak_kb, start_theirs)
+                     our_window, peak_kb, start_theirs)
 from on_screen import FirstText, Repaint, gone_after_return, press
 
 
@@ -26,13 +26,33 @@ def measure_theirs(editor, root, plain_path, wrap=True):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def first_text(editor, binary, root, path):
+    """Seconds until editor's first text shows: ours from launch until its prompt is at rest, plus from Return;
+    the others from launch. The editor is stopped then, whatever of the document it still has to take in."""
+    if editor == "ours":
+        home = our_home(root)
+        run = Run([binary, path], {"GSETTINGS_BACKEND": "memory"}, home)
+        first = FirstText(lambda: our_window(path), "ours")
+    else:
+        run, home, find = start_theirs(editor, root, path)
+        first = FirstText(find, editor)
+    try:
+        if editor != "ours":
+            return first.after(run.start)
+        _, started, to_prompt = answer_prompt(run)
+        return to_prompt + first.after(started)
+    finally:
+        first.running = False
+        ended(run, home)
+
+
 def measure_ours(binary, root, sealed_path, wrap=True):
     """Seconds from launch to the prompt plus from Return to idle, and to the first text shown; peak kB after the
     open and after a save."""
     home = our_home(root, wrap)
     title = os.path.basename(sealed_path) + " - " + harness.APP
     run = Run([binary, sealed_path], {"GSETTINGS_BACKEND": "memory"}, home)
-    first = FirstText(lambda: harness.find_window(title), "ours")
+    first = FirstText(lambda: our_window(sealed_path), "ours")
     try:
         p, started, to_prompt = answer_prompt(run)
         idle = to_prompt + run.watch.settled(started)
@@ -123,11 +143,10 @@ def launch(editor, binary, root, path):
     """editor ("ours", "mousepad" or "gedit") started on path (the sealed file for ours, the plain one for the
     others), the password answered for ours: its run, its home, how to find its window, and the watch for its
     first text."""
-    name = os.path.basename(path)
     if editor == "ours":
         home = our_home(root)
         run = Run([binary, path], {"GSETTINGS_BACKEND": "memory"}, home)
-        find = lambda: harness.find_window(name + " - " + harness.APP)  # noqa: E731
+        find = lambda: our_window(path)  # noqa: E731
     else:
         run, home, find = start_theirs(editor, root, path)
     first = FirstText(find, editor)

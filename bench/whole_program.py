@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from editors import PASSWORD, RUNS, SESSION_BUS, calibrate, document, ordinary_user, owned, single_line  # noqa: E402
 from measures import (  # noqa: E402
-    at_rest_ours, at_rest_theirs, close_time, dialog_times, find_again, keys_on_screen, measure_ours,
+    at_rest_ours, at_rest_theirs, close_time, dialog_times, find_again, first_text, keys_on_screen, measure_ours,
     measure_theirs, replace_all, save_time)
 
 
@@ -123,6 +123,22 @@ def main():
             report_rounds("save of %s: Ctrl+S to the file on disk and rest" % label,
                           [{e: r[e] * 1e3 for e in r} for r in rounds], same, "ms", 1.0)
 
+    def first_text_rounds():
+        """The first screen of 1 to 200 MB, the editors stopped as soon as it shows: at once whatever the size, and
+        as soon as gedit's, which shows its first piece while the rest goes in."""
+        nonlocal failures
+        medians = {}
+        for label in ("1 MB", "10 MB", "60 MB", "200 MB"):
+            rounds = rounds_of_three("first", document(float(label.split()[0])),
+                                     lambda e, path: first_text(e, binary, root, path))
+            medians[label] = statistics.median(r["ours"] for r in rounds)
+            report_rounds("first text of %s" % label, rounds, same, "s", None, 1.0)
+        ratio = medians["60 MB"] / medians["1 MB"]
+        ok = ratio <= 1.5
+        failures += not ok
+        print("  %-40s %5.2f (goal <= 1.50) %s" % ("our first text, 60 MB / 1 MB", ratio,
+                                                    "met" if ok else "ABOVE THE GOAL"))
+
     def finds_rounds():
         """Replace All of a common word in 10 MB (most lines hold it), and Find Next again of a word found
         nowhere; rounds of the three with the order rotating."""
@@ -159,11 +175,14 @@ def main():
                  ("60 MB", document(60), True, 3, 1.0), ("60 MB", document(60), False, 3, 1.0),
                  ("5 MB single line", single_line(5), True, 3, 1.2)]
         # BENCH_KEYS=1 measures the keys alone, BENCH_SAVES=1 (or "10 MB") the saves alone, BENCH_FINDS=1 Replace
-        # All and Find Next alone.
+        # All and Find Next alone, BENCH_FIRST=1 the first screens of 1 to 200 MB alone.
         if os.environ.get("BENCH_KEYS"):
             keys_rounds()
             return 1 if failures else 0
         save_sizes = ("10 MB", "60 MB")
+        if os.environ.get("BENCH_FIRST"):
+            first_text_rounds()
+            return 1 if failures else 0
         if os.environ.get("BENCH_FINDS"):
             finds_rounds()
             return 1 if failures else 0
@@ -228,6 +247,7 @@ def main():
                 size = {who: (lambda k, i=i: k[i] / 1024) for who in ("ours", "mousepad", "gedit")}
                 report_rounds("memory at rest, %s: %s" % (label, kind), rounds, size, "MB", 1.05 if i == 0 else None)
 
+        first_text_rounds()
         keys_rounds()
         saves_rounds(save_sizes)
         finds_rounds()
