@@ -215,6 +215,9 @@ def start_theirs(editor, root, path=None, wrap=True, prepare=lambda home: home):
     return run, home, lambda: next(iter(harness.program_windows(editor)), None)
 
 
+# Above this size ours asks before it opens a file (its sealed header, 64 MiB of text and a block of padding).
+LARGEST_SEALED_FILE = 16 + (64 << 20) + 16
+
 # Our stored size and gedit's are the outer window's; set by calibrate() so that each text area is as large as
 # Mousepad's.
 OUR_SIZE = [640, 480]
@@ -327,11 +330,11 @@ def helpers(run):
     return p
 
 
-def answer_prompt(run, timed=True):
+def answer_prompt(run, timed=True, since=None):
     """Types the password into our open prompt and presses Return; the keyboard helper, the time of Return, and
-    (when timed) the seconds from launch until the prompt showed and went idle."""
+    (when timed) the seconds from launch (or since) until the prompt showed and went idle."""
     prompt = harness.wait_until(lambda: harness.find_window("開く"), 30, "the password prompt")
-    to_prompt = run.watch.settled(run.start) if timed else 0.0
+    to_prompt = run.watch.settled(run.start if since is None else since) if timed else 0.0
     p = helpers(run)
     p.activate(prompt)
     harness.run("xdotool", "type", PASSWORD)

@@ -7,7 +7,7 @@ import threading
 import time
 
 import harness
-from editors import (PASSWORD, Run, answer_prompt, cpu_ns, gedit_text, helpers, mnemonic, mousepad_text, our_home,
+from editors import (LARGEST_SEALED_FILE, PASSWORD, Run, answer_prompt, cpu_ns, gedit_text, helpers, mnemonic, mousepad_text, our_home,
                      our_window, peak_kb, start_theirs)
 from on_screen import FirstText, Repaint, gone_after_return, press
 
@@ -27,8 +27,8 @@ def measure_theirs(editor, root, plain_path, wrap=True):
 
 
 def first_text(editor, binary, root, path):
-    """Seconds until editor's first text shows: ours from launch until its prompt is at rest, plus from Return;
-    the others from launch. The editor is stopped then, whatever of the document it still has to take in."""
+    """Seconds until editor's first text shows: ours from launch until its prompt is at rest (and before it,
+    above 64 MiB, its question), plus from Return; the others from launch. The editor is stopped then, whatever of the document it still has to take in."""
     if editor == "ours":
         home = our_home(root)
         run = Run([binary, path], {"GSETTINGS_BACKEND": "memory"}, home)
@@ -39,8 +39,17 @@ def first_text(editor, binary, root, path):
     try:
         if editor != "ours":
             return first.after(run.start)
-        _, started, to_prompt = answer_prompt(run)
-        return to_prompt + first.after(started)
+        asked, since = 0.0, None
+        if os.path.getsize(path) > LARGEST_SEALED_FILE:
+            # Above what it opens quickly ours asks first (No by default); the wait for the person's Yes is
+            # left out.
+            question = harness.wait_until(lambda: harness.find_window("開く"), 30, "the question before a large open")
+            asked = run.watch.settled(run.start)
+            helpers(run).activate(question)
+            since = press("alt+y")
+            harness.wait_until(lambda: not harness.is_viewable(question), 30, "the question to close")
+        _, started, to_prompt = answer_prompt(run, since=since)
+        return asked + to_prompt + first.after(started)
     finally:
         first.running = False
         ended(run, home)

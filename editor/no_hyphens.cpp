@@ -36,61 +36,80 @@ bool OnlyColours(PangoAttrType type)
     return name && std::strcmp(name, "GtkTextAttrAppearance") == 0;
 }
 
+struct Largest
+{
+    long long size;  // 0 once an attribute could widen the text by more than its size tells
+    double dpi;
+};
+
+// Looks at one of the layout's attributes where it lies in the list, never copying it; never takes it out.
+gboolean Widen(PangoAttribute* attr, gpointer data)
+{
+    auto* largest = static_cast<Largest*>(data);
+    if (largest->size == 0)
+        return FALSE;
+    // Types that libraries register lie outside the enumeration, so the type is read as a plain number.
+    static_assert(sizeof(PangoAttrType) == sizeof(guint));
+    guint type;
+    std::memcpy(&type, &attr->klass->type, sizeof type);
+    switch (type)
+    {
+    case PANGO_ATTR_FONT_DESC:
+        largest->size = std::max(largest->size, DeviceSize(reinterpret_cast<PangoAttrFontDesc*>(attr)->desc,
+                                                           largest->dpi));
+        break;
+    case PANGO_ATTR_SIZE:
+        largest->size = std::max(largest->size, static_cast<long long>(reinterpret_cast<PangoAttrSize*>(attr)->size *
+                                                                       largest->dpi / 72));
+        break;
+    case PANGO_ATTR_ABSOLUTE_SIZE:
+        largest->size = std::max(largest->size, static_cast<long long>(reinterpret_cast<PangoAttrSize*>(attr)->size));
+        break;
+    case PANGO_ATTR_LANGUAGE:
+    case PANGO_ATTR_FAMILY:
+    case PANGO_ATTR_STYLE:
+    case PANGO_ATTR_WEIGHT:
+    case PANGO_ATTR_VARIANT:
+    case PANGO_ATTR_STRETCH:
+    case PANGO_ATTR_FOREGROUND:
+    case PANGO_ATTR_BACKGROUND:
+    case PANGO_ATTR_UNDERLINE:
+    case PANGO_ATTR_UNDERLINE_COLOR:
+    case PANGO_ATTR_STRIKETHROUGH:
+    case PANGO_ATTR_STRIKETHROUGH_COLOR:
+    case PANGO_ATTR_FALLBACK:
+    case PANGO_ATTR_FOREGROUND_ALPHA:
+    case PANGO_ATTR_BACKGROUND_ALPHA:
+        break;
+    default:
+        if (!OnlyColours(static_cast<PangoAttrType>(type)))
+            largest->size = 0;
+    }
+    return FALSE;
+}
+
 // The largest font size the layout's text may take, in Pango units of device pixels; 0 when an attribute could
-// widen the text by more than its size tells.
+// widen the text by more than its size tells. The text view lays out every paragraph with attributes of its
+// own: they are looked at in place, as a copy of each would cost more than the rest of this check.
 long long LargestFontSize(PangoLayout* layout, PangoAttrList* attrs)
 {
     PangoContext* context = pango_layout_get_context(layout);
     double dpi = pango_cairo_context_get_resolution(context);
     if (dpi <= 0)
         dpi = 96;
-    long long largest = 0;
+    Largest largest = {0, dpi};
     if (const PangoFontDescription* font = pango_layout_get_font_description(layout))
-        largest = DeviceSize(font, dpi);
+        largest.size = DeviceSize(font, dpi);
     if (const PangoFontDescription* font = pango_context_get_font_description(context))
-        largest = std::max(largest, DeviceSize(font, dpi));
-    GSList* list = attrs ? pango_attr_list_get_attributes(attrs) : nullptr;
-    for (GSList* item = list; item && largest; item = item->next)
+        largest.size = std::max(largest.size, DeviceSize(font, dpi));
+    if (attrs && largest.size)
     {
-        auto* attr = static_cast<PangoAttribute*>(item->data);
-        // Types that libraries register lie outside the enumeration, so the type is read as a plain number.
-        static_assert(sizeof(PangoAttrType) == sizeof(guint));
-        guint type;
-        std::memcpy(&type, &attr->klass->type, sizeof type);
-        switch (type)
-        {
-        case PANGO_ATTR_FONT_DESC:
-            largest = std::max(largest, DeviceSize(reinterpret_cast<PangoAttrFontDesc*>(attr)->desc, dpi));
-            break;
-        case PANGO_ATTR_SIZE:
-            largest = std::max(largest, static_cast<long long>(reinterpret_cast<PangoAttrSize*>(attr)->size * dpi / 72));
-            break;
-        case PANGO_ATTR_ABSOLUTE_SIZE:
-            largest = std::max(largest, static_cast<long long>(reinterpret_cast<PangoAttrSize*>(attr)->size));
-            break;
-        case PANGO_ATTR_LANGUAGE:
-        case PANGO_ATTR_FAMILY:
-        case PANGO_ATTR_STYLE:
-        case PANGO_ATTR_WEIGHT:
-        case PANGO_ATTR_VARIANT:
-        case PANGO_ATTR_STRETCH:
-        case PANGO_ATTR_FOREGROUND:
-        case PANGO_ATTR_BACKGROUND:
-        case PANGO_ATTR_UNDERLINE:
-        case PANGO_ATTR_UNDERLINE_COLOR:
-        case PANGO_ATTR_STRIKETHROUGH:
-        case PANGO_ATTR_STRIKETHROUGH_COLOR:
-        case PANGO_ATTR_FALLBACK:
-        case PANGO_ATTR_FOREGROUND_ALPHA:
-        case PANGO_ATTR_BACKGROUND_ALPHA:
-            break;
-        default:
-            if (!OnlyColours(static_cast<PangoAttrType>(type)))
-                largest = 0;
-        }
+        // Nothing is taken out, so no list comes back.
+        PangoAttrList* taken = pango_attr_list_filter(attrs, Widen, &largest);
+        if (taken)
+            pango_attr_list_unref(taken);
     }
-    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
-    return largest;
+    return largest.size;
 }
 
 // The most characters in a row without a space or a tab.
