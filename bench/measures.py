@@ -26,6 +26,10 @@ def measure_theirs(editor, root, plain_path, wrap=True):
         shutil.rmtree(home, ignore_errors=True)
 
 
+# How long gedit's first text is waited for before it is given up and counted as never shown.
+GEDIT_FIRST_TEXT_WITHIN = 120
+
+
 def first_text(editor, binary, root, path):
     """Seconds until editor's first text shows: ours from launch until its prompt is at rest (and before it,
     above 64 MiB, its question), plus from Return; the others from launch. The editor is stopped then, whatever of the document it still has to take in."""
@@ -37,6 +41,11 @@ def first_text(editor, binary, root, path):
         run, home, find = start_theirs(editor, root, path)
         first = FirstText(find, editor)
     try:
+        if editor == "gedit":
+            try:
+                return first.after(run.start, timeout=GEDIT_FIRST_TEXT_WITHIN)
+            except AssertionError:
+                return float("inf")
         if editor != "ours":
             return first.after(run.start)
         asked, since = 0.0, None

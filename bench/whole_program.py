@@ -27,6 +27,11 @@ from measures import (  # noqa: E402
     measure_theirs, replace_all, save_time)
 
 
+# gedit 44.2 here leaves its window unpainted for over ten minutes with 60 MB open, at a seventh of a core: its
+# opens are timed up to 10 MB, and above that only its first text, given up after a while (measures.first_text).
+GEDIT_OPENS_UP_TO = 11 << 20
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     ordinary_user()
@@ -55,6 +60,8 @@ def main():
         measures = [("ours", lambda: measure_ours(binary, root, sealed, wrap)),
                     ("mousepad", lambda: measure_theirs("mousepad", root, plain, wrap)),
                     ("gedit", lambda: measure_theirs("gedit", root, plain, wrap))]
+        if len(text) > GEDIT_OPENS_UP_TO:
+            measures.pop()
         rounds, series = [], []
         while True:
             for _ in range(runs):
@@ -75,6 +82,9 @@ def main():
         nonlocal failures
         line = "  %-40s ours %7.2f %s" % (what, statistics.median(values["ours"](r["ours"]) for r in rounds), unit)
         for other, other_goal in (("mousepad", goal), ("gedit", gedit_goal)):
+            if other not in rounds[0]:
+                line += " | gedit not run at this size (see GEDIT_OPENS_UP_TO)"
+                continue
             ratios = [values["ours"](r["ours"]) / values[other](r[other]) for r in rounds]
             ratio = statistics.median(ratios)
             line += " | %s %7.2f %s: %5.2f (%.2f-%.2f)" % (
@@ -86,9 +96,10 @@ def main():
                 line += " goal <= %.2f %s" % (other_goal, "met" if ok else "ABOVE THE GOAL")
         print(line)
 
-    def rounds_of_three(name, text, measure):
+    def rounds_of_three(name, text, measure, with_gedit=False):
         """RUNS rounds of measure(editor, path) for the three editors with the order rotating, on text written
-        as name.txt (the others' file) and sealed as name.txts (ours)."""
+        as name.txt (the others' file) and sealed as name.txts (ours); gedit only up to GEDIT_OPENS_UP_TO unless
+        with_gedit."""
         plain = os.path.join(root, name + ".txt")
         with open(plain, "wb") as f:
             f.write(text)
@@ -96,8 +107,9 @@ def main():
         harness.openssl_enc(text, sealed, PASSWORD)
         owned(plain)
         owned(sealed)
-        editors = ["ours", "mousepad", "gedit"]
-        return [{e: measure(e, sealed if e == "ours" else plain) for e in editors[r % 3:] + editors[:r % 3]}
+        editors = ["ours", "mousepad"] + (["gedit"] if len(text) <= GEDIT_OPENS_UP_TO or with_gedit else [])
+        n = len(editors)
+        return [{e: measure(e, sealed if e == "ours" else plain) for e in editors[r % n:] + editors[:r % n]}
                 for r in range(RUNS)]
 
     same = {"ours": lambda k: k, "mousepad": lambda k: k, "gedit": lambda k: k}
@@ -129,8 +141,17 @@ def main():
         nonlocal failures
         medians = {}
         for label in ("1 MB", "10 MB", "60 MB", "200 MB"):
-            rounds = rounds_of_three("first", document(float(label.split()[0])),
-                                     lambda e, path: first_text(e, binary, root, path))
+            gave_up = []
+
+            def measure(e, path):
+                # gedit once given up at a size is not waited for again there.
+                if e == "gedit" and gave_up:
+                    return float("inf")
+                took = first_text(e, binary, root, path)
+                if took == float("inf"):
+                    gave_up.append(e)
+                return took
+            rounds = rounds_of_three("first", document(float(label.split()[0])), measure, with_gedit=True)
             medians[label] = statistics.median(r["ours"] for r in rounds)
             report_rounds("first text of %s" % label, rounds, same, "s", None, 1.0)
         ratio = medians["60 MB"] / medians["1 MB"]
