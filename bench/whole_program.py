@@ -168,8 +168,8 @@ def main():
                                  lambda e, path: replace_all(e, binary, root, path, "the", "THE"))
         report_rounds("Replace All of \"the\" in 10 MB: time to rest", rounds, same, "s", 1.0)
         rounds = rounds_of_three("find", document(10), lambda e, path: find_again(e, binary, root, path, "zebra"))
-        report_rounds("Find Next again in 10 MB, not found: time to rest",
-                      [{e: r[e][1] * 1e3 for e in r} for r in rounds], same, "ms", 1.0)
+        # The others show nothing when the word is found nowhere, and their search is over before a core is
+        # busy for long enough to count as work: their processor time is what compares.
         report_rounds("Find Next again in 10 MB, not found: processor time",
                       [{e: r[e][2] * 1e3 for e in r} for r in rounds], same, "ms", None)
         shown = statistics.median(r["ours"][0] for r in rounds)
