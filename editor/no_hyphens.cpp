@@ -126,23 +126,17 @@ long long LongestRun(const char* text)
     return longest;
 }
 
-enum class Breaks
-{
-    kNone,           // within its width, or with no width yet
-    kInsideAWord,
-};
-
-Breaks MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
+bool MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
 {
     long long width = pango_layout_get_width(layout);
     const char* text = pango_layout_get_text(layout);
     if (!*text || pango_layout_get_wrap(layout) == PANGO_WRAP_CHAR)
-        return Breaks::kInsideAWord;
+        return true;
     if (width < 0)
-        return Breaks::kNone;
+        return false;
     width -= std::abs(pango_layout_get_indent(layout));
     long long size = LargestFontSize(layout, attrs);
-    return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width ? Breaks::kInsideAWord : Breaks::kNone;
+    return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width;
 }
 
 // Marks a layout whose attributes went to Pango as they were while it had no width.
@@ -174,7 +168,7 @@ extern "C" void pango_layout_set_attributes(PangoLayout* layout, PangoAttrList* 
     bool withoutWidth = pango_layout_get_width(layout) < 0;
     if (withoutWidth || g_object_get_qdata(G_OBJECT(layout), WithoutWidth()))
         g_object_set_qdata(G_OBJECT(layout), WithoutWidth(), withoutWidth ? GINT_TO_POINTER(1) : nullptr);
-    if (MayBreakInsideAWord(layout, attrs) == Breaks::kNone)
+    if (!MayBreakInsideAWord(layout, attrs))
     {
         pango(layout, attrs);
         return;
