@@ -8,7 +8,7 @@
 // the attribute only where a break inside a word could happen: some run of characters without a space could be
 // wider than the line. Wrapping by characters breaks inside words that would fit, and a layout with no text yet
 // may be given it later: these always get it. A layout with no width breaks no line (the text view's, wrap
-// off); should a width come later, as a label gives its own, the attributes are looked at again then.
+// off); whenever a layout with text gets a width, as a label gives its own, its attributes are looked at again.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -112,16 +112,16 @@ long long LargestFontSize(PangoLayout* layout, PangoAttrList* attrs)
     return largest.size;
 }
 
-// The most characters in a row without a space or a tab.
+// The most characters in a row without a space or a tab. Every paragraph the text view lays out comes through
+// here, and words and spaces alternate at random: the loop has no branch to guess but its end.
 long long LongestRun(const char* text)
 {
     long long longest = 0, run = 0;
-    for (const char* c = text; *c; ++c)
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c == ' ' || *c == '\t')
-            run = 0;
-        else if ((*c & 0xC0) != 0x80 && ++run > longest)
-            longest = run;
+        const long long blank = (*c == ' ') | (*c == '\t');
+        run = (run + ((*c & 0xC0) != 0x80)) & (blank - 1);
+        longest = std::max(longest, run);
     }
     return longest;
 }
@@ -139,11 +139,26 @@ bool MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
     return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width;
 }
 
-// Marks a layout whose attributes went to Pango as they were while it had no width.
-GQuark WithoutWidth()
+// Whether "insert no hyphens" already holds for the whole of the layout's text.
+gboolean NoHyphensThroughout(PangoAttribute* attr, gpointer data)
 {
-    static const GQuark quark = g_quark_from_static_string("quorvelle-attributes-without-width");
-    return quark;
+    if (attr->klass->type == PANGO_ATTR_INSERT_HYPHENS && !reinterpret_cast<PangoAttrInt*>(attr)->value &&
+        attr->start_index == 0 && attr->end_index == PANGO_ATTR_INDEX_TO_TEXT_END)
+        *static_cast<bool*>(data) = true;
+    return FALSE;
+}
+
+bool GuardedThroughout(PangoAttrList* attrs)
+{
+    bool guarded = false;
+    if (attrs)
+    {
+        // Nothing is taken out, so no list comes back.
+        PangoAttrList* taken = pango_attr_list_filter(attrs, NoHyphensThroughout, &guarded);
+        if (taken)
+            pango_attr_list_unref(taken);
+    }
+    return guarded;
 }
 
 using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
@@ -165,9 +180,6 @@ SetWidth Pangos(SetWidth)
 extern "C" void pango_layout_set_attributes(PangoLayout* layout, PangoAttrList* attrs)
 {
     SetAttributes pango = Pangos(SetAttributes{});
-    bool withoutWidth = pango_layout_get_width(layout) < 0;
-    if (withoutWidth || g_object_get_qdata(G_OBJECT(layout), WithoutWidth()))
-        g_object_set_qdata(G_OBJECT(layout), WithoutWidth(), withoutWidth ? GINT_TO_POINTER(1) : nullptr);
     if (!MayBreakInsideAWord(layout, attrs))
     {
         pango(layout, attrs);
@@ -182,7 +194,8 @@ extern "C" void pango_layout_set_attributes(PangoLayout* layout, PangoAttrList* 
 extern "C" void pango_layout_set_width(PangoLayout* layout, int width)
 {
     Pangos(SetWidth{})(layout, width);
-    // The text view gives its width before any text or attributes: the look at the mark is for the others.
-    if (width >= 0 && *pango_layout_get_text(layout) && g_object_get_qdata(G_OBJECT(layout), WithoutWidth()))
+    // Attributes judged without this width may let a word break here. The text view gives its width before any
+    // text or attributes, so its paragraphs are judged once.
+    if (width >= 0 && *pango_layout_get_text(layout) && !GuardedThroughout(pango_layout_get_attributes(layout)))
         pango_layout_set_attributes(layout, pango_layout_get_attributes(layout));
 }

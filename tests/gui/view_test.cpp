@@ -237,6 +237,14 @@ TEST_F(ViewTest, AboutShowsTheVersionCentredOverTheWindow)
 namespace
 {
 using SetAttributes = void (*)(PangoLayout*, PangoAttrList*);
+using SetWidth = void (*)(PangoLayout*, int);
+
+// Pango's own calls, or the program's, which come first for every library.
+struct LayoutCalls
+{
+    SetAttributes setAttributes;
+    SetWidth setWidth;
+};
 
 struct Wrapped
 {
@@ -244,27 +252,28 @@ struct Wrapped
     const char* text;
     int width;                     // pixels
     PangoAttribute* (*attribute)();  // may be null
-    bool widthAfterwards;          // as a label gives its layout a width only once it has its attributes
+    int widthBefore;  // given before the attributes: 0 the case's own; else the case's comes after them, and
+                      // before them -1 none (as a label gives its width only once it has its attributes) or this
 };
 
 // How many runs of a layout, wrapped as the case says, end in a hyphen that is not in the text.
-int AddedHyphens(SetAttributes setAttributes, GtkWidget* widget, const Wrapped& wrapped)
+int AddedHyphens(const LayoutCalls& calls, GtkWidget* widget, const Wrapped& wrapped)
 {
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, wrapped.text);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    if (!wrapped.widthAfterwards)
-        pango_layout_set_width(layout, wrapped.width * PANGO_SCALE);
+    if (wrapped.widthBefore >= 0)
+        calls.setWidth(layout, (wrapped.widthBefore ? wrapped.widthBefore : wrapped.width) * PANGO_SCALE);
     PangoAttrList* attrs = nullptr;
     if (wrapped.attribute)
     {
         attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, wrapped.attribute());
     }
-    setAttributes(layout, attrs);
+    calls.setAttributes(layout, attrs);
     if (attrs)
         pango_attr_list_unref(attrs);
-    if (wrapped.widthAfterwards)
-        pango_layout_set_width(layout, wrapped.width * PANGO_SCALE);
+    if (wrapped.widthBefore)
+        calls.setWidth(layout, wrapped.width * PANGO_SCALE);
     int hyphens = 0;
     EXPECT_GT(pango_layout_get_line_count(layout), 1) << wrapped.name;
     for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
@@ -278,19 +287,22 @@ int AddedHyphens(SetAttributes setAttributes, GtkWidget* widget, const Wrapped& 
 
 TEST_F(ViewTest, WrappedLinesShowOnlyTheCharactersOfTheText)
 {
-    auto pangoItself = reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes"));
+    const LayoutCalls pangoItself = {reinterpret_cast<SetAttributes>(dlsym(RTLD_NEXT, "pango_layout_set_attributes")),
+                                     reinterpret_cast<SetWidth>(dlsym(RTLD_NEXT, "pango_layout_set_width"))};
+    const LayoutCalls program = {pango_layout_set_attributes, pango_layout_set_width};
     const Wrapped cases[] = {
-        {"a passphrase", "Supercalifragilisticexpialidocioussupercalifragilisticexpialidociouspassphrase", 120, nullptr, false},
-        {"short words, a narrow line", "abcdefgh ijklmnop qrstuvwx", 30, nullptr, false},
-        {"a large size", "Passphrase", 560, [] { return pango_attr_size_new(100 * PANGO_SCALE); }, false},
-        {"spaced letters", "abcdefg", 400, [] { return pango_attr_letter_spacing_new(60 * PANGO_SCALE); }, false},
-        {"given its width later", "Supercalifragilisticexpialidocious", 120, nullptr, true},
+        {"a passphrase", "Supercalifragilisticexpialidocioussupercalifragilisticexpialidociouspassphrase", 120, nullptr, 0},
+        {"short words, a narrow line", "abcdefgh ijklmnop qrstuvwx", 30, nullptr, 0},
+        {"a large size", "Passphrase", 560, [] { return pango_attr_size_new(100 * PANGO_SCALE); }, 0},
+        {"spaced letters", "abcdefg", 400, [] { return pango_attr_letter_spacing_new(60 * PANGO_SCALE); }, 0},
+        {"given its width later", "Supercalifragilisticexpialidocious", 120, nullptr, -1},
+        {"narrowed later", "Supercalifragilisticexpialidocious", 120, nullptr, 4000},
     };
     GtkWidget* view = Ed()->GetConnectWidget();
     for (const Wrapped& wrapped : cases)
     {
         EXPECT_GT(AddedHyphens(pangoItself, view, wrapped), 0) << wrapped.name;  // left alone, Pango adds them
-        EXPECT_EQ(AddedHyphens(pango_layout_set_attributes, view, wrapped), 0) << wrapped.name;
+        EXPECT_EQ(AddedHyphens(program, view, wrapped), 0) << wrapped.name;
     }
 }
 
