@@ -18,23 +18,41 @@ void __libc_free(void* block);
 
 namespace
 {
+// The word before a block: its chunk's size, with the allocator's flags in the three low bits.
+size_t Header(void* block)
+{
+    return static_cast<size_t*>(block)[-1];
+}
+
 // Blocks the allocator maps on their own go back to the system whole, which hands them to no one unwiped.
 bool MappedOnItsOwn(void* block)
 {
-    return (static_cast<size_t*>(block)[-1] & 2) != 0;
+    return (Header(block) & 2) != 0;
+}
+
+// What malloc_usable_size says of a block in use the allocator did not map on its own: its chunk less the size
+// word. Every block the program frees passes here, most of them a few bytes long; the call would cost more.
+size_t UsableInTheHeap(void* block)
+{
+    return (Header(block) & ~size_t{7}) - sizeof(size_t);
 }
 
 void Wipe(void* block, size_t from, size_t to)
 {
     if (to > from)
-        explicit_bzero(static_cast<char*>(block) + from, to - from);
+    {
+        char* start = static_cast<char*>(block) + from;
+        memset(start, 0, to - from);
+        // The compiler must take the zeros as read: the block is freed next.
+        asm volatile("" : : "r"(start) : "memory");
+    }
 }
 }
 
 void free(void* block)
 {
     if (block && !MappedOnItsOwn(block))
-        Wipe(block, 0, malloc_usable_size(block));
+        Wipe(block, 0, UsableInTheHeap(block));
     __libc_free(block);
 }
 
