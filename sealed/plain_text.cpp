@@ -2,13 +2,33 @@
 #include "sealed/sealed.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
+
+namespace
+{
+// Whether eight bytes are all ASCII and none of them NUL.
+bool AsciiWithoutNul(const unsigned char* s)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    uint64_t word;
+    std::memcpy(&word, s, sizeof word);
+    // A zero byte borrows into its own high bit; a byte of ASCII has that bit clear.
+    return ((word | ((word - kOnes) & ~word)) & kHighs) == 0;
+}
+}
 
 long WholeCharacters(const unsigned char* s, size_t n, bool final)
 {
     size_t i = 0;
     while (i < n)
     {
+        // The whole text passes here as it is opened: runs of ASCII go eight bytes at a time.
+        while (n - i >= 8 && AsciiWithoutNul(s + i))
+            i += 8;
+        if (i == n)
+            break;
         unsigned char c = s[i];
         if (c == 0)
             return -1;

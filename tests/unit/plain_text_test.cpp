@@ -53,3 +53,24 @@ TEST(GuessEncoding, NamesTheEncodingsOfJapaneseTextsAndNothingElse)
     EXPECT_STREQ(IconvName(OtherEncoding::kShiftJis), "CP932");
     EXPECT_EQ(IconvName(OtherEncoding::kUnknown), nullptr);
 }
+
+// ASCII goes eight bytes at a time: what stops the check must stop it at any place in a word of eight.
+TEST(WholeCharacters, StopsAtTheFirstBadByteWhereverItLies)
+{
+    auto whole = [](const std::string& bytes, bool final) {
+        return WholeCharacters(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), final);
+    };
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24})
+        EXPECT_EQ(whole(std::string(length, 'a'), true), static_cast<long>(length)) << length;
+    const std::string kana = "\xe3\x81\x82";  // あ
+    for (size_t at = 0; at <= 17; ++at)
+    {
+        const std::string before(at, 'a'), after(17 - at, 'b');
+        EXPECT_EQ(whole(before + std::string(1, '\0') + after, true), -1) << "NUL at " << at;
+        EXPECT_EQ(whole(before + "\x80" + after, true), -1) << "a lone continuation byte at " << at;
+        EXPECT_EQ(whole(before + "\xed\xa0\x80" + after, true), -1) << "a surrogate at " << at;
+        EXPECT_EQ(whole(before + kana + after, true), static_cast<long>(at + 3 + after.size())) << "あ at " << at;
+        EXPECT_EQ(whole(before + kana.substr(0, 2), false), static_cast<long>(at)) << "あ cut off at " << at;
+        EXPECT_EQ(whole(before + kana.substr(0, 2), true), -1) << "あ cut off at the end at " << at;
+    }
+}
