@@ -9,6 +9,8 @@
 // wider than the line. Wrapping by characters breaks inside words that would fit, and a layout with no text yet
 // may be given it later: these always get it. A layout with no width breaks no line (the text view's, wrap
 // off); whenever a layout with text gets a width, as a label gives its own, its attributes are looked at again.
+#include "core/word_runs.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -112,20 +114,6 @@ long long LargestFontSize(PangoLayout* layout, PangoAttrList* attrs)
     return largest.size;
 }
 
-// The most characters in a row without a space or a tab. Every paragraph the text view lays out comes through
-// here, and words and spaces alternate at random: the loop has no branch to guess but its end.
-long long LongestRun(const char* text)
-{
-    long long longest = 0, run = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
-    {
-        const long long blank = (*c == ' ') | (*c == '\t');
-        run = (run + ((*c & 0xC0) != 0x80)) & (blank - 1);
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 bool MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
 {
     long long width = pango_layout_get_width(layout);
@@ -136,7 +124,8 @@ bool MayBreakInsideAWord(PangoLayout* layout, PangoAttrList* attrs)
         return false;
     width -= std::abs(pango_layout_get_indent(layout));
     long long size = LargestFontSize(layout, attrs);
-    return size == 0 || LongestRun(text) * kWidestGlyphInEms * size > width;
+    return size == 0 || width < 0 ||
+           RunLongerThan(text, std::strlen(text), static_cast<size_t>(width / (kWidestGlyphInEms * size)));
 }
 
 // Whether "insert no hyphens" already holds for the whole of the layout's text.
