@@ -37,6 +37,13 @@ long WholeCharacters(const unsigned char* s, size_t n, bool final)
             ++i;
             continue;
         }
+        // Most of a Japanese text: three bytes whose lead byte puts no bounds on the second.
+        if (c >= 0xe1 && c <= 0xef && c != 0xed && n - i >= 3 && (s[i + 1] & 0xc0) == 0x80 &&
+            (s[i + 2] & 0xc0) == 0x80)
+        {
+            i += 3;
+            continue;
+        }
         size_t len;
         unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
         if (c >= 0xc2 && c <= 0xdf)

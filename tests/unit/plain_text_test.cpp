@@ -69,6 +69,8 @@ TEST(WholeCharacters, StopsAtTheFirstBadByteWhereverItLies)
         EXPECT_EQ(whole(before + std::string(1, '\0') + after, true), -1) << "NUL at " << at;
         EXPECT_EQ(whole(before + "\x80" + after, true), -1) << "a lone continuation byte at " << at;
         EXPECT_EQ(whole(before + "\xed\xa0\x80" + after, true), -1) << "a surrogate at " << at;
+        EXPECT_EQ(whole(before + "\xe3\x41\x81" + after, true), -1) << "あ without its second byte at " << at;
+        EXPECT_EQ(whole(before + "\xe3\x81\x41" + after, true), -1) << "あ without its third byte at " << at;
         EXPECT_EQ(whole(before + kana + after, true), static_cast<long>(at + 3 + after.size())) << "あ at " << at;
         EXPECT_EQ(whole(before + kana.substr(0, 2), false), static_cast<long>(at)) << "あ cut off at " << at;
         EXPECT_EQ(whole(before + kana.substr(0, 2), true), -1) << "あ cut off at the end at " << at;
