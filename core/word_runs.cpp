@@ -1,20 +1,9 @@
 #include "core/word_runs.h"
 
-#include <cstdint>
-#include <cstring>
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+#include "core/byte_words.h"
 
 namespace
 {
-constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
-
-// The high bit of each byte of x that is zero, and no other bit.
-uint64_t ZeroBytes(uint64_t x)
-{
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
 uint64_t Blanks(uint64_t word)
 {
     return ZeroBytes(word ^ 0x2020202020202020) | ZeroBytes(word ^ 0x0909090909090909);
@@ -41,9 +30,7 @@ bool RunLongerThan(const char* text, size_t bytes, size_t characters)
     if (characters >= 6)
         for (; i + 8 <= bytes; i += 8)
         {
-            uint64_t word;
-            std::memcpy(&word, s + i, sizeof word);
-            const uint64_t blanks = Blanks(word);
+            const uint64_t blanks = Blanks(WordAt(s + i));
             if (!blanks)
             {
                 run += 8;

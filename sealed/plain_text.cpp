@@ -1,9 +1,9 @@
 // What unsealed bytes hold: whole characters of UTF-8, and whether they are a person's text at all.
 #include "sealed/sealed.h"
 
+#include "core/byte_words.h"
+
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 namespace
@@ -11,11 +11,9 @@ namespace
 // Whether eight bytes are all ASCII and none of them NUL.
 bool AsciiWithoutNul(const unsigned char* s)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-    uint64_t word;
-    std::memcpy(&word, s, sizeof word);
-    // A zero byte borrows into its own high bit; a byte of ASCII has that bit clear.
-    return ((word | ((word - kOnes) & ~word)) & kHighs) == 0;
+    const uint64_t word = WordAt(s);
+    // A byte of ASCII has its high bit clear.
+    return ((word | ZeroBytes(word)) & kHighBits) == 0;
 }
 }
 
