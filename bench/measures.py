@@ -174,8 +174,9 @@ def launch(editor, binary, root, path):
 
 
 def keys_on_screen(editor, binary, root, path, at_rest):
-    """Seconds from the press of a letter until it shows, and then from a Page_Down until the view has moved: the
-    letter 50 ms after the first text shows (at_rest: once the editor is at rest), Page_Down at rest."""
+    """Seconds from the press of a letter until it shows, and then from a Page_Down until the view first moves and
+    until it has landed (see Repaint.until_landed): the letter 50 ms after the first text shows (at_rest: once the
+    editor is at rest), Page_Down at rest."""
     run, home, find, first = launch(editor, binary, root, path)
     screen = None
     try:
@@ -190,7 +191,7 @@ def keys_on_screen(editor, binary, root, path, at_rest):
             time.sleep(max(0.0, first.seen + 0.05 - time.monotonic()))
         letter = screen.after_press("x")
         harness.wait_idle(run.proc.pid, time.monotonic())
-        return letter, screen.after_press("Next")
+        return (letter,) + screen.until_landed("Next", run.proc.pid)
     finally:
         if screen:
             screen.close()

@@ -130,6 +130,35 @@ class Repaint:
             time.sleep(0.0005)
         return time.monotonic() - sent
 
+    def until_landed(self, key, pid, timeout=30):
+        """Seconds from the press of key until the strip first changed, and until its last change before the
+        editor went to rest: a view that glides to where the key takes it (the others' Page_Down does, over a
+        fifth of a second, in a dozen frames of a few lines each) has only landed when the glide has. The caret
+        stays lit for over a second after a key, so its blink is not taken for a frame."""
+        before = self._strip()
+        changes, watching = [], [True]
+
+        def watch():
+            last = before
+            while watching[0]:
+                now = self._strip()
+                if now != last:
+                    changes.append(time.monotonic())
+                    last = now
+                time.sleep(0.0005)
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
+        sent = press(key)
+        try:
+            harness.wait_until(lambda: changes, timeout, "a change of the screen after " + key)
+            busy_until = sent + harness.wait_idle(pid, sent)
+        finally:
+            watching[0] = False
+            watcher.join()
+        # The last frame is drawn within the editor's last busy moment, which is seen every 20 ms or so.
+        landed = [t for t in changes if t <= busy_until + 0.25]
+        return changes[0] - sent, landed[-1] - sent
+
     def close(self):
         self.x.close()
 

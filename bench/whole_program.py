@@ -122,9 +122,12 @@ def main():
                                                 ("10 MB at rest", 10, True, 1.0)):
             rounds = rounds_of_three("keys", document(megabytes),
                                      lambda e, path: keys_on_screen(e, binary, root, path, at_rest))
-            for i, what in enumerate(("a letter's echo", "then Page_Down's repaint")):
+            # Page_Down counts once the view shows the page it moves to: the others glide there, and their first
+            # frame, a few lines on, says little of when the page is seen (printed without a goal).
+            for i, what, row_goal in ((0, "a letter's echo", goal), (1, "Page_Down's first frame", None),
+                                      (2, "Page_Down until the page is shown", goal)):
                 report_rounds("%s: %s" % (label, what), [{e: r[e][i] * 1e3 for e in r} for r in rounds], same,
-                              "ms", goal)
+                              "ms", row_goal)
 
     def saves_rounds(sizes):
         """Saves as the disk sees them: Ctrl+S with a letter typed at rest, until the editor is at rest and the
