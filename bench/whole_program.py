@@ -30,6 +30,8 @@ from measures import (  # noqa: E402
 # gedit 44.2 here leaves its window unpainted for over ten minutes with 60 MB open, at a seventh of a core: its
 # opens are timed up to 10 MB, and above that only its first text, given up after a while (measures.first_text).
 GEDIT_OPENS_UP_TO = 11 << 20
+# Nor does it show a window for the single line of 5 MB in four minutes, a core busy all along: that open is ours
+# against Mousepad alone.
 
 
 def main():
@@ -46,10 +48,11 @@ def main():
         print("  %-48s %9.2f %s / %9.2f %s = %5.2f  (goal <= %.2f) %s" % (
             what, ours_value, unit, theirs_value, unit, ratio, goal, "meets the goal" if ok else "ABOVE THE GOAL"))
 
-    def side_by_side(name, text, wrap, runs):
+    def side_by_side(name, text, wrap, runs, lines=True):
         """Rounds of the three editors opening the same text, the order rotating from round to round so that
         none always goes first, in series of `runs` rounds until the last two series agree within 5 % on our time
-        to idle against Mousepad's (at most four series). Each round: the three results by editor."""
+        to idle against Mousepad's (at most four series). Each round: the three results by editor. lines: the
+        text has more than one line."""
         plain = os.path.join(root, name + ".txt")
         with open(plain, "wb") as f:
             f.write(text)
@@ -60,7 +63,7 @@ def main():
         measures = [("ours", lambda: measure_ours(binary, root, sealed, wrap)),
                     ("mousepad", lambda: measure_theirs("mousepad", root, plain, wrap)),
                     ("gedit", lambda: measure_theirs("gedit", root, plain, wrap))]
-        if len(text) > GEDIT_OPENS_UP_TO:
+        if len(text) > GEDIT_OPENS_UP_TO or not lines:
             measures.pop()
         rounds, series = [], []
         while True:
@@ -83,7 +86,7 @@ def main():
         line = "  %-40s ours %7.2f %s" % (what, statistics.median(values["ours"](r["ours"]) for r in rounds), unit)
         for other, other_goal in (("mousepad", goal), ("gedit", gedit_goal)):
             if other not in rounds[0]:
-                line += " | gedit not run at this size (see GEDIT_OPENS_UP_TO)"
+                line += " | gedit not run here (see GEDIT_OPENS_UP_TO)"
                 continue
             ratios = [values["ours"](r["ours"]) / values[other](r[other]) for r in rounds]
             ratio = statistics.median(ratios)
@@ -215,7 +218,9 @@ def main():
             saves_rounds(save_sizes if chosen == "1" else [n.strip() for n in chosen.split(",")])
             return 1 if failures else 0
         # BENCH_OPENS=NAME,NAME... measures those opens alone (say "10 MB,60 MB"), and nothing after them.
+        # BENCH_OPENS=none leaves the opens out and measures all that comes after them.
         only = [n.strip() for n in os.environ.get("BENCH_OPENS", "").split(",") if n.strip()]
+        after_opens = only == ["none"]
         if only:
             cases = [c for c in cases if c[0] in only]
         ten_sealed = None
@@ -224,7 +229,8 @@ def main():
         peak = {"ours": lambda o: o[1] / 1024, "mousepad": lambda t: t[1] / 1024, "gedit": lambda t: t[1] / 1024}
         after_save = dict(peak, ours=lambda o: o[2] / 1024)
         for name, text, wrap, runs, goal in cases:
-            rounds, series, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs)
+            rounds, series, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs,
+                                                  not name.endswith("single line"))
             label = "%s, wrap %s" % (name, "on" if wrap else "off")
             print("  open %s: %d rounds; series of %d, our time to idle / Mousepad's: %s" % (
                 label, len(rounds), runs, " ".join("%.2f" % x for x in series)))
@@ -239,8 +245,12 @@ def main():
             if name.startswith("5 MB"):
                 report_rounds("  peak memory", rounds, peak, "MB", 1.5)
 
-        if only:
+        if only and not after_opens:
             return 1 if failures else 0
+        if ten_sealed is None:
+            ten_sealed = os.path.join(root, "10-MB.txts")
+            harness.openssl_enc(document(10), ten_sealed, PASSWORD)
+            owned(ten_sealed)
         prompts, jumps = zip(*[dialog_times(binary, root, ten_sealed) for _ in range(RUNS)])
         for what, times in (("open prompt", prompts), ("go to line", jumps)):
             gone = statistics.median(times)
