@@ -131,10 +131,10 @@ class Repaint:
         return time.monotonic() - sent
 
     def until_landed(self, key, pid, timeout=30):
-        """Seconds from the press of key until the strip first changed, and until its last change before the
-        editor went to rest: a view that glides to where the key takes it (the others' Page_Down does, over a
-        fifth of a second, in a dozen frames of a few lines each) has only landed when the glide has. The caret
-        stays lit for over a second after a key, so its blink is not taken for a frame."""
+        """Seconds from the press of key until the strip first changed, and until the last change of that burst:
+        a view that glides to where the key takes it (the others' Page_Down does, over a fifth of a second, a
+        frame every 16 ms or so, each a few lines on) has only landed when the glide has. A change that comes a
+        while after the one before is not the glide's: the caret, lit for over a second after a key, then blinks."""
         before = self._strip()
         changes, watching = [], [True]
 
@@ -151,13 +151,16 @@ class Repaint:
         sent = press(key)
         try:
             harness.wait_until(lambda: changes, timeout, "a change of the screen after " + key)
-            busy_until = sent + harness.wait_idle(pid, sent)
+            harness.wait_idle(pid, sent)
         finally:
             watching[0] = False
             watcher.join()
-        # The last frame is drawn within the editor's last busy moment, which is seen every 20 ms or so.
-        landed = [t for t in changes if t <= busy_until + 0.25]
-        return changes[0] - sent, landed[-1] - sent
+        landed = changes[0]
+        for later in changes[1:]:
+            if later - landed > 0.3:
+                break
+            landed = later
+        return changes[0] - sent, landed - sent
 
     def close(self):
         self.x.close()
