@@ -48,11 +48,10 @@ def main():
         print("  %-48s %9.2f %s / %9.2f %s = %5.2f  (goal <= %.2f) %s" % (
             what, ours_value, unit, theirs_value, unit, ratio, goal, "meets the goal" if ok else "ABOVE THE GOAL"))
 
-    def side_by_side(name, text, wrap, runs, lines=True):
+    def side_by_side(name, text, wrap, runs):
         """Rounds of the three editors opening the same text, the order rotating from round to round so that
         none always goes first, in series of `runs` rounds until the last two series agree within 5 % on our time
-        to idle against Mousepad's (at most four series). Each round: the three results by editor. lines: the
-        text has more than one line."""
+        to idle against Mousepad's (at most four series). Each round: the three results by editor."""
         plain = os.path.join(root, name + ".txt")
         with open(plain, "wb") as f:
             f.write(text)
@@ -63,7 +62,7 @@ def main():
         measures = [("ours", lambda: measure_ours(binary, root, sealed, wrap)),
                     ("mousepad", lambda: measure_theirs("mousepad", root, plain, wrap)),
                     ("gedit", lambda: measure_theirs("gedit", root, plain, wrap))]
-        if len(text) > GEDIT_OPENS_UP_TO or not lines:
+        if len(text) > GEDIT_OPENS_UP_TO or b"\n" not in text:
             measures.pop()
         rounds, series = [], []
         while True:
@@ -229,8 +228,7 @@ def main():
         peak = {"ours": lambda o: o[1] / 1024, "mousepad": lambda t: t[1] / 1024, "gedit": lambda t: t[1] / 1024}
         after_save = dict(peak, ours=lambda o: o[2] / 1024)
         for name, text, wrap, runs, goal in cases:
-            rounds, series, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs,
-                                                  not name.endswith("single line"))
+            rounds, series, sealed = side_by_side(name.replace(" ", "-"), text, wrap, runs)
             label = "%s, wrap %s" % (name, "on" if wrap else "off")
             print("  open %s: %d rounds; series of %d, our time to idle / Mousepad's: %s" % (
                 label, len(rounds), runs, " ".join("%.2f" % x for x in series)))
